@@ -1,0 +1,17 @@
+#pragma once
+
+namespace Trel {
+
+// The sound system's front. Silent until the audio backend lands; tests
+// derive from it.
+class SoundManager {
+  public:
+    virtual ~SoundManager() = default;
+    virtual void Initialize() {}
+    virtual void Update() {}
+    virtual void SetPaused(bool paused) { (void)paused; }
+    virtual void ReleaseAllEvents() {}
+    virtual void Release() {}
+};
+
+} // namespace Trel

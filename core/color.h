@@ -1,0 +1,12 @@
+#pragma once
+
+namespace Trel {
+
+struct Color {
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float a = 0.0f;
+};
+
+} // namespace Trel

@@ -1,0 +1,351 @@
+#include "core/game.h"
+
+#include "audio/sound_manager.h"
+#include "core/console_log.h"
+#include "core/space.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/window.h"
+#include "input/input.h"
+#include "platform/affinity.h"
+#include "platform/clock.h"
+#include "platform/module_path.h"
+#include "platform/native_window.h"
+#include "script/script_engine.h"
+
+#include <iostream>
+#include <stdexcept>
+
+namespace Trel {
+
+Game* game = nullptr;
+bool suspendTweening = false;
+
+namespace {
+constexpr const char* gameTitle = "Quorvane";
+constexpr const char* loadingTitle = "Quorvane - LOADING";
+constexpr const char* editModeTitle = "Quorvane - EDIT MODE";
+
+void ReportFatal(const std::string& what) {
+    std::cerr << "quorvane: " << what << std::endl;
+}
+} // namespace
+
+Game::Game(GameConfig config) : config_(std::move(config)) {
+    game = this;
+    platform::PinToFirstProcessor();
+    counterFrequency = platform::PerformanceFrequency();
+    frameStart = platform::PerformanceCounter();
+    if (!config_.makeWindow)
+        config_.makeWindow = [] { return platform::CreateSdlWindow(gameTitle); };
+    if (!config_.makeGraphics)
+        config_.makeGraphics = [] { return std::make_unique<GraphicsManager>(); };
+    if (!config_.makeSound)
+        config_.makeSound = [] { return std::make_unique<SoundManager>(); };
+}
+
+Game::~Game() {
+    if (game == this)
+        game = nullptr;
+}
+
+RunResult Game::Run() {
+    dataFolder = std::string("/") + TREL_DATA_FOLDER + "/";
+    running = true;
+    levelChange = false;
+    quitRequested = false;
+    release = config_.release;
+    while ((running || restarting) && !quitRequested) {
+        try {
+            Initialize();
+        } catch (const std::exception& error) {
+            ReportFatal(std::string("initialisation failed: ") + error.what());
+            return RunResult::InitializeFailed;
+        }
+        running = true;
+        restarting = false;
+        SetUpScriptEngineProcess();
+        isolate = NewRunIsolate();
+        title = editMode ? editModeTitle : gameTitle;
+        RunResult result = RunResult::Finished;
+        try {
+            MainLoop();
+        } catch (const std::exception& error) {
+            // The run is shut down cleanly and nothing follows it.
+            ReportFatal(std::string("the game stopped: ") + error.what());
+            running = false;
+            restarting = false;
+            result = RunResult::LoopFailed;
+        }
+        std::cout << "UPDATE JOINED" << std::endl;
+        Shutdown();
+        DisposeRunIsolate(isolate);
+        isolate = nullptr;
+        scriptEngineReady = true;
+        if (result != RunResult::Finished)
+            return result;
+    }
+    return RunResult::Finished;
+}
+
+void Game::StartUp() {
+    exeFolder = config_.exeFolder.empty() ? platform::FolderOfModulePath(platform::ExecutablePath())
+                                          : config_.exeFolder;
+    if (release)
+        consoleEnabled = false;
+    else
+        OpenConsole();
+    std::cout << "*** HOOK: Game:GameStarted ***" << std::endl;
+    if (!restarting)
+        nextLevel = "SplashScreens";
+}
+
+void Game::Initialize() {
+    iconResource = 101;
+    serializeLiveCamera = false;
+    StartUp();
+    if (!restarting) {
+        lastArchetype.clear();
+        window = std::make_unique<Window>(config_.makeWindow());
+        graphics = config_.makeGraphics();
+        if (!graphics->Initialize(*window)) {
+            std::cout << "FAILED TO INITIALIZE GRAPHICS MANAGER" << std::endl;
+            ReleaseGraphics();
+            throw std::runtime_error("the graphics manager could not start");
+        }
+        if (config_.fullscreen)
+            graphics->SetFullscreen(true);
+        graphics->fullscreenWanted = true;
+    }
+    if (!levelChange) {
+        sound = config_.makeSound();
+        sound->Initialize();
+        TextDrawRequest loading;
+        loading.text = "Loading...";
+        loading.font = "Ariel";
+        loading.size = 50.0f;
+        loading.color = 0xFFFFFFFFu;
+        loading.x = static_cast<float>(window->width / 2 - 100);
+        loading.y = static_cast<float>(window->height / 2);
+        loading.cameraIndex = 0;
+        loading.screenSpace = true;
+        renderBuffers[0].texts.push_back(loading);
+        graphics->Render(renderBuffers[0], true);
+    }
+    Input::Initialize();
+}
+
+void Game::Shutdown() {
+    for (Space& space : spaces) {
+        if (!space.destroyed)
+            QueueSpaceForDestruction(space);
+    }
+    DestroyPendingSpaces();
+    if (!levelChange) {
+        if (sound)
+            sound->Release();
+        sound.reset();
+    } else if (sound) {
+        sound->ReleaseAllEvents();
+    }
+    linkIds.clear();
+    spaces.clear();
+    spacesByName.clear();
+    pendingSpaces.clear();
+    exeFolder.clear();
+    ResetRenderBuffers();
+    frameCounter = 0;
+    if (!restarting && graphics)
+        graphics->Shutdown();
+    if (!restarting) {
+        graphics.reset();
+        window.reset();
+    }
+}
+
+void Game::ReleaseGraphics() {
+    linkIds.clear();
+    spaces.clear();
+    spacesByName.clear();
+    pendingSpaces.clear();
+    exeFolder.clear();
+    ResetRenderBuffers();
+    frameCounter = 0;
+    graphics.reset();
+    window.reset();
+    running = false;
+}
+
+void Game::ResetRenderBuffers() {
+    for (RenderBuffer& buffer : renderBuffers)
+        buffer.Clear();
+    readIndex = 0;
+    writeIndex = 1;
+    lastIndex = 2;
+}
+
+void Game::Quit() {
+    running = false;
+    quitRequested = true;
+}
+
+void Game::MainLoop() {
+    if (!running)
+        return;
+    FirstFrame();
+    frameStart = platform::PerformanceCounter();
+    do {
+        Frame();
+    } while (running);
+}
+
+void Game::FirstFrame() {
+    LoadLevel(nextLevel);
+}
+
+void Game::LoadLevel(const std::string& name) {
+    currentLevel = name;
+    nextLevel = name;
+    levelChange = false;
+}
+
+void Game::Update(float dt) {
+    (void)dt;
+}
+
+void Game::Frame() {
+    const int64_t now = platform::PerformanceCounter();
+    const float dt = static_cast<float>(now - frameStart) / static_cast<float>(counterFrequency);
+    frameStart = platform::PerformanceCounter();
+
+    if (CheckAction(Input::systemActions, "autoplay"))
+        Input::autoplay = true;
+    if (CheckAction(Input::systemActions, "deactivate_autoplay"))
+        Input::autoplay = false;
+
+    WriteBuffer().Reset(frameCounter);
+    Update(dt);
+    HandOff();
+    RunDebugActions();
+    PumpMessages();
+
+    readIndex = lastIndex;
+    RenderBuffer drawn = renderBuffers[static_cast<size_t>(readIndex)];
+    drawn.SortByDepth();
+    graphics->Render(drawn, false);
+
+    PumpMessages();
+    if (title != appliedTitle) {
+        window->Native().SetTitle(title);
+        appliedTitle = title;
+    }
+    if (levelChange) {
+        running = false;
+        restarting = true;
+    }
+    // A quit in the same frame as a restart or level change still ends the
+    // game: a new run would start on a closed window.
+    if (quitRequested) {
+        running = false;
+        restarting = false;
+    }
+}
+
+void Game::HandOff() {
+    RenderBuffer& written = WriteBuffer();
+    written.stamp = frameCounter;
+    frameCounter += 1;
+    lastIndex = writeIndex;
+    const auto stampOf = [this](int index) {
+        return renderBuffers[static_cast<size_t>(index)].stamp;
+    };
+    switch (readIndex) {
+    case 0:
+        writeIndex = stampOf(2) < stampOf(1) ? 2 : 1;
+        break;
+    case 1:
+        writeIndex = stampOf(2) < stampOf(0) ? 2 : 0;
+        break;
+    default:
+        writeIndex = stampOf(1) < stampOf(0) ? 1 : 0;
+        break;
+    }
+}
+
+void Game::RunDebugActions() {
+    if (release)
+        return;
+    if (CheckAction(Input::systemActions, "load_level")) {
+        levelChange = true;
+        editMode = false;
+        suspendTweening = false;
+    }
+    if (CheckAction(Input::systemActions, "restart")) {
+        title = loadingTitle;
+        editMode = false;
+        suspendTweening = false;
+        running = false;
+        restarting = true;
+    }
+    if (CheckAction(Input::systemActions, "editor_activate")) {
+        title = loadingTitle;
+        editMode = true;
+        levelChange = true;
+        suspendTweening = true;
+        running = false;
+        restarting = true;
+    }
+    if (CheckAction(Input::systemActions, "editor_save") && editMode)
+        SaveLevel();
+}
+
+void Game::PumpMessages() {
+    const platform::PumpResult pumped = window->Native().Pump();
+    if (pumped.quit || pumped.destroyed)
+        Quit();
+}
+
+Space& Game::CreateSpace(const std::string& name) {
+    if (spacesByName.count(name))
+        throw std::runtime_error("Tried to create a space with the name of an existing space");
+    Space& space = spaces.emplace_back(name);
+    spacesByName[name] = &space;
+    int index = 0;
+    for (Space& each : spaces)
+        each.index = index++;
+    return space;
+}
+
+Space* Game::FindSpaceByName(const std::string& name) {
+    const auto found = spacesByName.find(name);
+    return found == spacesByName.end() ? nullptr : found->second;
+}
+
+void Game::QueueSpaceForDestruction(Space& space) {
+    space.destroyed = true;
+    pendingSpaces.push_back(&space);
+}
+
+void Game::DestroyPendingSpaces() {
+    bool destroyedAny = false;
+    while (!pendingSpaces.empty()) {
+        Space* space = pendingSpaces.front();
+        spacesByName.erase(space->name);
+        spaces.remove_if([space](const Space& each) { return &each == space; });
+        pendingSpaces.pop_front();
+        destroyedAny = true;
+    }
+    if (destroyedAny) {
+        int index = 0;
+        for (Space& each : spaces)
+            each.index = index++;
+    }
+}
+
+void Game::PauseAllExcept(const std::string& name) {
+    for (Space& space : spaces) {
+        if (space.name != name)
+            space.paused = true;
+    }
+}
+
+} // namespace Trel

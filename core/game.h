@@ -1,0 +1,132 @@
+#pragma once
+
+#include "graphics/render_buffer.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace v8 {
+class Isolate;
+}
+
+namespace Trel {
+
+class GraphicsManager;
+class SoundManager;
+class Space;
+class Window;
+namespace platform {
+class NativeWindow;
+}
+
+// What the game is built with. The shipped game uses the defaults; tests
+// swap in their own window, renderer and executable folder.
+struct GameConfig {
+    bool release = TREL_RELEASE_DEFAULT;
+    bool fullscreen = TREL_FULLSCREEN_DEFAULT;
+    // Empty: the folder of the running executable.
+    std::string exeFolder;
+    std::function<std::unique_ptr<platform::NativeWindow>()> makeWindow;
+    std::function<std::unique_ptr<GraphicsManager>()> makeGraphics;
+    std::function<std::unique_ptr<SoundManager>()> makeSound;
+};
+
+// How a run cycle ended.
+enum class RunResult { Finished, InitializeFailed, LoopFailed };
+
+class Game {
+  public:
+    explicit Game(GameConfig config = {});
+    virtual ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // The run cycle: runs until no restart or level change follows.
+    RunResult Run();
+    void Initialize();
+    void StartUp();
+    void Shutdown();
+    void ReleaseGraphics();
+    void MainLoop();
+
+    Space& CreateSpace(const std::string& name);
+    Space* FindSpaceByName(const std::string& name);
+    void DestroyPendingSpaces();
+    // Marks the space destroyed and queues it for DestroyPendingSpaces.
+    void QueueSpaceForDestruction(Space& space);
+    void PauseAllExcept(const std::string& name);
+
+    // The editor's save action; the running game saves nothing.
+    virtual void SaveLevel() {}
+
+    // Asks the game to end for good: no restart or level change follows.
+    void Quit();
+
+    bool release = false;
+    std::string currentLevel;
+    std::string nextLevel;
+    bool levelChange = false;
+    bool serializeLiveCamera = false;
+    std::string lastArchetype;
+    float timeScale = 1.0f;
+    std::string title = "Quorvane";
+    std::string appliedTitle = "Quorvane";
+    std::unordered_map<int32_t, int32_t> linkIds;
+    std::deque<int32_t> dispatchStack;
+    int32_t debugMessageSetting = 0;
+    v8::Isolate* isolate = nullptr;
+    bool editMode = false;
+    int64_t counterFrequency = 0;
+    int64_t frameStart = 0;
+    bool running = false;
+    bool restarting = false;
+    bool quitRequested = false;
+    bool scriptEngineReady = false;
+    int32_t iconResource = 0;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GraphicsManager> graphics;
+    std::unique_ptr<SoundManager> sound;
+    std::string exeFolder;
+    std::string dataFolder;
+    std::list<Space> spaces;
+    std::unordered_map<std::string, Space*> spacesByName;
+    std::list<Space*> pendingSpaces;
+    uint32_t frameCounter = 0;
+    std::array<RenderBuffer, 3> renderBuffers;
+    int16_t readIndex = 0;
+    int16_t writeIndex = 1;
+    int16_t lastIndex = 2;
+    int32_t loadingRed = 255;
+    int32_t loadingGreen = 255;
+    int32_t loadingBlue = 255;
+
+    RenderBuffer& WriteBuffer() { return renderBuffers[static_cast<size_t>(writeIndex)]; }
+
+    // Builds the run's script world and loads the requested level.
+    void FirstFrame();
+    void Update(float dt);
+    void LoadLevel(const std::string& name);
+
+  private:
+    void Frame();
+    void HandOff();
+    void RunDebugActions();
+    void PumpMessages();
+    void ResetRenderBuffers();
+
+    GameConfig config_;
+};
+
+// The process's game, while one exists.
+extern Game* game;
+
+// Sprites draw without interpolation while set.
+extern bool suspendTweening;
+
+} // namespace Trel

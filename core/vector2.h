@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Trel {
+
+struct Vector2 {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+} // namespace Trel

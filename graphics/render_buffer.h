@@ -1,0 +1,27 @@
+#pragma once
+
+#include "graphics/sprite_draw_record.h"
+#include "graphics/text_draw_request.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Trel {
+
+// One frame's draw data, written during the game update and drawn from a copy
+// once completed.
+struct RenderBuffer {
+    uint32_t frame = 0; // frame count at the last reset
+    uint32_t stamp = 0; // frame count when last completed; the reset keeps it
+    std::vector<SpriteDrawRecord> sprites;
+    std::vector<TextDrawRequest> texts;
+
+    // Starts a new frame: every list emptied, their storage kept.
+    void Reset(uint32_t frameNumber);
+    // Back to a new buffer's state (both counters 0).
+    void Clear();
+    // Larger depth first.
+    void SortByDepth();
+};
+
+} // namespace Trel

@@ -1,0 +1,49 @@
+#include "platform/affinity.h"
+
+#include <mutex>
+#include <pthread.h>
+#include <sched.h>
+
+namespace Trel::platform {
+
+namespace {
+std::mutex affinityMutex;
+cpu_set_t originalMask;
+cpu_set_t pinnedMask;
+bool pinned = false;
+} // namespace
+
+void PinToFirstProcessor() {
+    std::lock_guard lock(affinityMutex);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed))
+            continue;
+        CPU_ZERO(&pinnedMask);
+        CPU_SET(cpu, &pinnedMask);
+        if (pthread_setaffinity_np(pthread_self(), sizeof pinnedMask, &pinnedMask) == 0) {
+            originalMask = allowed;
+            pinned = true;
+        }
+        return;
+    }
+}
+
+void SpawnUnpinned(const std::function<void()>& start) {
+    std::unique_lock lock(affinityMutex);
+    if (!pinned) {
+        lock.unlock();
+        start();
+        return;
+    }
+    pthread_setaffinity_np(pthread_self(), sizeof originalMask, &originalMask);
+    lock.unlock();
+    start();
+    lock.lock();
+    pthread_setaffinity_np(pthread_self(), sizeof pinnedMask, &pinnedMask);
+}
+
+} // namespace Trel::platform

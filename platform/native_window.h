@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Trel::platform {
+
+// What one pump of the window's messages saw.
+struct PumpResult {
+    bool removed = false;   // at least one message was taken off the queue
+    bool quit = false;      // the application was asked to quit (WM_QUIT)
+    bool destroyed = false; // the window was closed (WM_DESTROY)
+};
+
+// The operating system's window, as the engine's window uses it.
+class NativeWindow {
+  public:
+    virtual ~NativeWindow() = default;
+    virtual void SetTitle(const std::string& title) = 0;
+    virtual std::string Title() const = 0;
+    // Takes every pending message off the queue and handles it.
+    virtual PumpResult Pump() = 0;
+    virtual int ClientWidth() const = 0;
+    virtual int ClientHeight() const = 0;
+    // The window has the keyboard focus (it is in front).
+    virtual bool HasInputFocus() const = 0;
+};
+
+// A window of the desktop's size, hidden until shown; throws std::runtime_error
+// when no window can be made.
+std::unique_ptr<NativeWindow> CreateSdlWindow(const std::string& title);
+
+} // namespace Trel::platform

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/game.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/render_buffer.h"
+#include "platform/null/null_window.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Trel::testing {
+
+// A renderer that draws nothing and tells the test what it was asked.
+class RecordingGraphics : public GraphicsManager {
+  public:
+    struct Shared {
+        std::vector<int> framesDrawnFrom; // the game's lastIndex at each frame's draw
+        int loadingDraws = 0;
+        bool failInitialize = false;
+        // Called after each frame's draw with the number of frames drawn so far.
+        std::function<void(int)> afterFrame;
+    };
+
+    explicit RecordingGraphics(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+    bool Initialize(Window&) override { return !shared_->failInitialize; }
+
+    void Render(const RenderBuffer&, bool loading) override {
+        if (loading) {
+            ++shared_->loadingDraws;
+            return;
+        }
+        shared_->framesDrawnFrom.push_back(game->lastIndex);
+        if (shared_->afterFrame)
+            shared_->afterFrame(static_cast<int>(shared_->framesDrawnFrom.size()));
+    }
+
+  private:
+    std::shared_ptr<Shared> shared_;
+};
+
+// A game on a null window and a recording renderer.
+struct TestGame {
+    explicit TestGame(bool release = true) {
+        GameConfig config;
+        config.release = release;
+        config.fullscreen = false;
+        config.exeFolder = "/nonexistent-trel-test";
+        config.makeWindow = [this] {
+            auto made = std::make_unique<platform::NullWindow>();
+            window = made.get();
+            return made;
+        };
+        config.makeGraphics = [this] { return std::make_unique<RecordingGraphics>(graphics); };
+        game = std::make_unique<Game>(std::move(config));
+    }
+
+    std::shared_ptr<RecordingGraphics::Shared> graphics =
+        std::make_shared<RecordingGraphics::Shared>();
+    platform::NullWindow* window = nullptr;
+    std::unique_ptr<Game> game;
+};
+
+} // namespace Trel::testing

@@ -1,0 +1,51 @@
+#include "platform/console_output.h"
+#include "platform/module_path.h"
+
+#include <gtest/gtest.h>
+
+namespace Trel::platform {
+namespace {
+
+TEST(ModulePath, FolderOfTheExecutable) {
+    const struct {
+        const char* path;
+        const char* folder;
+    } cases[] = {
+        {"/opt/game/quorvane", "/opt/game"},
+        {"/quorvane", "/"},
+        {"C:\\game.exe", "C:\\"},
+        {"C:\\Games\\Quorvane\\game.exe", "C:\\Games\\Quorvane"},
+        {"C:", "C:"},
+        {"quorvane", ""},
+        {"a/b\\c", "a/b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FolderOfModulePath(c.path), c.folder) << c.path;
+}
+
+TEST(ModulePath, ExecutablePathIsAbsolute) {
+    const std::string path = ExecutablePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '/');
+}
+
+TEST(ConsoleColours, WindowsAttributesBecomeAnsi) {
+    const struct {
+        uint8_t attribute;
+        const char* ansi;
+    } cases[] = {
+        {7, "\x1b[0m"},
+        {4, "\x1b[0;31;40m"},           // red on black
+        {1, "\x1b[0;34;40m"},           // blue on black
+        {15 + 16 * 4, "\x1b[0;97;41m"}, // bright white on red
+        {11 + 16 * 3, "\x1b[0;96;46m"}, // light aqua on aqua
+        {14 + 16 * 6, "\x1b[0;93;43m"}, // light yellow on dark yellow
+    };
+    for (const auto& c : cases) {
+        char buffer[32];
+        EXPECT_EQ(AnsiForAttribute(c.attribute, buffer), c.ansi) << int(c.attribute);
+    }
+}
+
+} // namespace
+} // namespace Trel::platform

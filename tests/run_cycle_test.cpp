@@ -1,0 +1,167 @@
+#include "core/space.h"
+#include "game_fixture.h"
+#include "input/input.h"
+
+#include <gtest/gtest.h>
+
+namespace Trel {
+namespace {
+
+using testing::TestGame;
+
+struct ActionTablesReset : ::testing::Test {
+    void SetUp() override {
+        saved = Input::systemActions;
+        Input::systemActions.clear();
+        Input::autoplay = false;
+    }
+    void TearDown() override {
+        Input::systemActions = saved;
+        Input::autoplay = false;
+    }
+    ActionMap saved;
+};
+
+using RunCycle = ActionTablesReset;
+
+int Count(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(RunCycle, HandOffWritesBuffersInTheOrderOfTheirStamps) {
+    TestGame t;
+    t.graphics->afterFrame = [&](int frames) {
+        if (frames == 7)
+            t.game->Quit();
+    };
+    EXPECT_EQ(t.game->Run(), RunResult::Finished);
+    EXPECT_EQ(t.graphics->framesDrawnFrom, (std::vector<int>{1, 1, 0, 2, 1, 0, 2}));
+}
+
+TEST_F(RunCycle, LevelChangeFrameIsDrawnAndANewRunFollows) {
+    TestGame t(/*release=*/false);
+    int frame = 0;
+    Input::systemActions["load_level"] = [&] { return frame == 3; };
+    t.graphics->afterFrame = [&](int frames) {
+        frame = frames;
+        if (frames == 5)
+            t.game->Quit();
+    };
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(t.game->Run(), RunResult::Finished);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    // The action answers during frame 3's debug actions: that frame is drawn,
+    // then the second run draws frames 4 and 5.
+    EXPECT_EQ(t.graphics->framesDrawnFrom.size(), 5u);
+    EXPECT_EQ(Count(out, "UPDATE JOINED"), 2);
+    EXPECT_EQ(Count(out, "*** HOOK: Game:GameStarted ***"), 2);
+    // A level change keeps the loaded content: no second loading screen.
+    EXPECT_EQ(t.graphics->loadingDraws, 1);
+}
+
+TEST_F(RunCycle, QuitInTheFrameOfALevelChangeEndsTheGame) {
+    TestGame t(/*release=*/false);
+    Input::systemActions["load_level"] = [] { return true; };
+    Input::systemActions["restart"] = [] { return true; };
+    t.graphics->afterFrame = [&](int) { t.window->pending.push_back({true, false, true}); };
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(t.game->Run(), RunResult::Finished);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(t.graphics->framesDrawnFrom.size(), 1u);
+    EXPECT_EQ(Count(out, "UPDATE JOINED"), 1);
+}
+
+TEST_F(RunCycle, ReleaseLeavesOnlyTheAutoplaySwitchesLive) {
+    for (bool release : {true, false}) {
+        TestGame t(release);
+        for (const char* name :
+             {"console", "load_level", "restart", "editor_activate", "editor_save"})
+            Input::systemActions[name] = [] { return true; };
+        Input::systemActions["autoplay"] = [] { return true; };
+        t.graphics->afterFrame = [&](int) { t.game->Quit(); };
+        ::testing::internal::CaptureStdout();
+        t.game->Run();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(Input::autoplay) << "release " << release;
+        EXPECT_EQ(t.game->editMode, !release) << "release " << release;
+        EXPECT_EQ(t.game->appliedTitle, release ? "Quorvane" : "Quorvane - LOADING");
+        Input::autoplay = false;
+    }
+}
+
+TEST_F(RunCycle, RestartRedrawsTheLoadingScreenAndReloadsTheCurrentLevel) {
+    TestGame t(/*release=*/false);
+    int frame = 0;
+    Input::systemActions["restart"] = [&] { return frame == 1; };
+    t.graphics->afterFrame = [&](int frames) {
+        frame = frames;
+        if (frames == 3)
+            t.game->Quit();
+    };
+    ::testing::internal::CaptureStdout();
+    t.game->Run();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(t.graphics->loadingDraws, 2);
+    EXPECT_EQ(t.game->currentLevel, "SplashScreens");
+}
+
+TEST_F(RunCycle, FailedGraphicsStartEndsTheProgramWithAnError) {
+    TestGame t;
+    t.graphics->failInitialize = true;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(t.game->Run(), RunResult::InitializeFailed);
+    EXPECT_NE(
+        ::testing::internal::GetCapturedStdout().find("FAILED TO INITIALIZE GRAPHICS MANAGER"),
+        std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("could not start"), std::string::npos);
+    EXPECT_EQ(t.game->window, nullptr);
+}
+
+TEST_F(RunCycle, AnErrorInTheLoopShutsTheRunDownAndFails) {
+    TestGame t;
+    t.graphics->afterFrame = [&](int) {
+        t.game->CreateSpace("main");
+        t.game->CreateSpace("main");
+    };
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(t.game->Run(), RunResult::LoopFailed);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(
+                  "Tried to create a space with the name of an existing space"),
+              std::string::npos);
+    EXPECT_EQ(Count(out, "UPDATE JOINED"), 1);
+    EXPECT_TRUE(t.game->spaces.empty());
+}
+
+TEST(Spaces, DestroyingTheFirstRenumbersTheOthers) {
+    TestGame t;
+    Space& a = t.game->CreateSpace("a");
+    Space& b = t.game->CreateSpace("b");
+    Space& c = t.game->CreateSpace("c");
+    EXPECT_EQ(c.index, 2);
+    t.game->QueueSpaceForDestruction(a);
+    t.game->DestroyPendingSpaces();
+    EXPECT_EQ(b.index, 0);
+    EXPECT_EQ(c.index, 1);
+    EXPECT_EQ(t.game->FindSpaceByName("a"), nullptr);
+    EXPECT_EQ(t.game->FindSpaceByName("c"), &c);
+}
+
+TEST(Spaces, PauseAllExceptAnUnknownNamePausesEverySpace) {
+    TestGame t;
+    Space& a = t.game->CreateSpace("a");
+    Space& b = t.game->CreateSpace("b");
+    t.game->PauseAllExcept("a");
+    EXPECT_FALSE(a.paused);
+    EXPECT_TRUE(b.paused);
+    t.game->PauseAllExcept("none");
+    EXPECT_TRUE(a.paused);
+}
+
+} // namespace
+} // namespace Trel
