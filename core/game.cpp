@@ -210,6 +210,8 @@ void Game::LoadLevel(const std::string& name) {
 
 void Game::Update(float dt) {
     (void)dt;
+    if (window && window->Native().HasInputFocus())
+        Input::Poll();
 }
 
 void Game::Frame() {

@@ -3,6 +3,7 @@
 #include "core/game.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/render_buffer.h"
+#include "platform/null/fake_input_devices.h"
 #include "platform/null/null_window.h"
 
 #include <functional>
@@ -56,6 +57,8 @@ struct TestGame {
         game = std::make_unique<Game>(std::move(config));
     }
 
+    // No real keyboard or pad reaches a test game.
+    platform::ScopedFakeInputDevices input;
     std::shared_ptr<RecordingGraphics::Shared> graphics =
         std::make_shared<RecordingGraphics::Shared>();
     platform::NullWindow* window = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/native_window.h"
+#include "platform/sdl/sdl_input.h"
 
 #include <SDL.h>
 #include <stdexcept>
@@ -41,6 +42,7 @@ class SdlWindow final : public NativeWindow {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             result.removed = true;
+            SdlInput().HandleEvent(event);
             if (event.type == SDL_QUIT)
                 result.quit = true;
             else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)

@@ -1,0 +1,7 @@
+#include "core/random.h"
+
+namespace Trel {
+
+RandomGenerator randomGenerator;
+
+} // namespace Trel
