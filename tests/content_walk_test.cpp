@@ -229,6 +229,10 @@ TEST(ContentWalk, TexturesLoadInBatchesOfFiveBeforeMaterials) {
         if (!changed.wait_for(lock, std::chrono::seconds(10),
                               [&] { return startedInBatch[batch] == batchSize; }))
             faults.push_back(name + " never saw its whole batch alive");
+        // Linger, so that a next batch started without joining this one shows.
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        lock.lock();
         --alive;
         ++finished;
     };
