@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace Trel {
 
 // The sound system's front. Silent until the audio backend lands; tests
@@ -8,6 +10,7 @@ class SoundManager {
   public:
     virtual ~SoundManager() = default;
     virtual void Initialize() {}
+    virtual void LoadBank(const std::string& name) { (void)name; }
     virtual void Update() {}
     virtual void SetPaused(bool paused) { (void)paused; }
     virtual void ReleaseAllEvents() {}

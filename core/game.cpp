@@ -130,6 +130,7 @@ void Game::Initialize() {
         loading.screenSpace = true;
         renderBuffers[0].texts.push_back(loading);
         graphics->Render(renderBuffers[0], true);
+        LoadContent();
     }
     Input::Initialize();
 }

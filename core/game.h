@@ -1,5 +1,7 @@
 #pragma once
 
+#include "content/content_loader.h"
+#include "content/game_resources.h"
 #include "graphics/render_buffer.h"
 
 #include <array>
@@ -105,6 +107,8 @@ class Game {
     int32_t loadingRed = 255;
     int32_t loadingGreen = 255;
     int32_t loadingBlue = 255;
+    GameResources resources;
+    StartUpLoaders startUpLoaders;
 
     RenderBuffer& WriteBuffer() { return renderBuffers[static_cast<size_t>(writeIndex)]; }
 
@@ -112,6 +116,16 @@ class Game {
     void FirstFrame();
     void Update(float dt);
     void LoadLevel(const std::string& name);
+
+    // Hands every plain file of the data folder's sub-folder to loader, named
+    // by the kind word (empty: none), and redraws the loading text after each.
+    // Textures load on worker threads, all finished on return.
+    void LoadContentFolder(void* data, const std::string& folder, const ContentLoader& loader,
+                           const std::string& kind);
+    // The start-up content pass: textures, materials, images, animations,
+    // then the sound banks.
+    void LoadContent();
+    void UpdateLoadingScreen();
 
   private:
     void Frame();

@@ -15,6 +15,12 @@ bool pinned = false;
 
 void PinToFirstProcessor() {
     std::lock_guard lock(affinityMutex);
+    // Pinned already (a later game in the same process): the mask read now
+    // is the pin itself, and would leave workers nothing to unpin to.
+    if (pinned) {
+        pthread_setaffinity_np(pthread_self(), sizeof pinnedMask, &pinnedMask);
+        return;
+    }
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)

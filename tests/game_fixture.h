@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Trel::testing {
@@ -43,11 +44,11 @@ class RecordingGraphics : public GraphicsManager {
 
 // A game on a null window and a recording renderer.
 struct TestGame {
-    explicit TestGame(bool release = true) {
+    explicit TestGame(bool release = true, std::string exeFolder = "/nonexistent-trel-test") {
         GameConfig config;
         config.release = release;
         config.fullscreen = false;
-        config.exeFolder = "/nonexistent-trel-test";
+        config.exeFolder = std::move(exeFolder);
         config.makeWindow = [this] {
             auto made = std::make_unique<platform::NullWindow>();
             window = made.get();

@@ -1,0 +1,7 @@
+#include "content/game_resources.h"
+
+namespace Trel {
+
+std::mutex resourceMutex;
+
+} // namespace Trel

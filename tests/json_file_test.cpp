@@ -1,0 +1,45 @@
+#include "content/json_file.h"
+#include "data_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace Trel {
+namespace {
+
+TEST(JsonFile, ReadsContentFilesAsTheLoadersExpect) {
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    struct Case {
+        const char* what;
+        std::string text;
+        bool valid;
+        int answer; // root["a"], when the root is an object
+    };
+    const Case cases[] = {
+        {"plain object", R"({"a": 1})", true, 1},
+        {"comments", "// made by hand\n{\"a\": /* the answer */ 2}", true, 2},
+        {"byte-order mark", "\xEF\xBB\xBF{\"a\": 3}", true, 3},
+        {"a number as the root", "7", true, 0},
+        {"not JSON", "density: 2", false, 0},
+        {"cut short", R"({"a": )", false, 0},
+        {"nested past the parser's limit", deep, false, 0},
+        {"empty", "", false, 0},
+    };
+    testing::TempDataFolder data;
+    for (const Case& c : cases) {
+        const auto path = data.AddFile("Materials/x.material.json", c.text);
+        Json::Value root;
+        EXPECT_EQ(ReadJsonFile(path.string(), root), c.valid) << c.what;
+        if (root.isObject()) {
+            EXPECT_EQ(root["a"].asInt(), c.answer) << c.what;
+        }
+        if (!c.valid) {
+            EXPECT_TRUE(root.isNull()) << c.what;
+        }
+    }
+    Json::Value root(5);
+    EXPECT_FALSE(ReadJsonFile((data.exeFolder / "missing.json").string(), root));
+    EXPECT_TRUE(root.isNull());
+}
+
+} // namespace
+} // namespace Trel
