@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/render_buffer.h"
+#include "script/script_engine.h"
 
 #include <array>
 #include <cstdint>
@@ -81,6 +82,8 @@ class Game {
     std::deque<int32_t> dispatchStack;
     int32_t debugMessageSetting = 0;
     v8::Isolate* isolate = nullptr;
+    // The run's context, made on the first frame; every entry into script enters it.
+    KeptHandle<v8::Context> context;
     bool editMode = false;
     int64_t counterFrequency = 0;
     int64_t frameStart = 0;
@@ -112,6 +115,13 @@ class Game {
     void FirstFrame();
     void Update(float dt);
     void LoadLevel(const std::string& name);
+
+    // The run's script context and the classes on its global object.
+    void MakeScriptContext();
+    void BindVector2(v8::Local<v8::ObjectTemplate> global);
+    void BindColor(v8::Local<v8::ObjectTemplate> global);
+    // Lets go of everything the run kept in script, before its isolate goes.
+    void ReleaseScriptState();
 
   private:
     void Frame();
