@@ -118,9 +118,11 @@ void BindViewClass(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> global,
     viewClass->PrototypeTemplate()->Set(v8::Symbol::GetToStringTag(isolate), name, v8::DontEnum);
     const v8::Local<v8::ObjectTemplate> instances = viewClass->InstanceTemplate();
     ScriptType::Prepare(instances);
-    for (const Accessor& accessor : accessors)
-        instances->SetAccessor(ScriptString(isolate, accessor.name), accessor.getter,
-                               accessor.setter);
+    // The template lists its accessors newest first; adding them backwards
+    // lets scripts enumerate "x" before "y" and "r" before "a".
+    for (size_t i = N; i-- > 0;)
+        instances->SetAccessor(ScriptString(isolate, accessors[i].name), accessors[i].getter,
+                               accessors[i].setter);
     global->Set(ScriptString(isolate, globalName), viewClass);
     kept.Set(isolate, viewClass);
 }
