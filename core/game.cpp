@@ -13,6 +13,7 @@
 #include "script/script_engine.h"
 
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 namespace Trel {
@@ -136,6 +137,9 @@ void Game::Initialize() {
 }
 
 void Game::Shutdown() {
+    std::optional<ScriptEntry> entry;
+    if (isolate)
+        entry.emplace(isolate, ScriptEntry::Context::Skip);
     for (Space& space : spaces) {
         if (!space.destroyed)
             QueueSpaceForDestruction(space);
@@ -161,6 +165,7 @@ void Game::Shutdown() {
         graphics.reset();
         window.reset();
     }
+    ReleaseScriptState();
 }
 
 void Game::ReleaseGraphics() {
@@ -200,6 +205,7 @@ void Game::MainLoop() {
 }
 
 void Game::FirstFrame() {
+    MakeScriptContext();
     LoadLevel(nextLevel);
 }
 

@@ -3,6 +3,7 @@
 #include "content/content_loader.h"
 #include "content/game_resources.h"
 #include "graphics/render_buffer.h"
+#include "script/script_engine.h"
 
 #include <array>
 #include <cstdint>
@@ -83,6 +84,8 @@ class Game {
     std::deque<int32_t> dispatchStack;
     int32_t debugMessageSetting = 0;
     v8::Isolate* isolate = nullptr;
+    // The run's context, made on the first frame; every entry into script enters it.
+    KeptHandle<v8::Context> context;
     bool editMode = false;
     int64_t counterFrequency = 0;
     int64_t frameStart = 0;
@@ -126,6 +129,13 @@ class Game {
     // then the sound banks.
     void LoadContent();
     void UpdateLoadingScreen();
+
+    // The run's script context and the classes on its global object.
+    void MakeScriptContext();
+    void BindVector2(v8::Local<v8::ObjectTemplate> global);
+    void BindColor(v8::Local<v8::ObjectTemplate> global);
+    // Lets go of everything the run kept in script, before its isolate goes.
+    void ReleaseScriptState();
 
   private:
     void Frame();

@@ -1,11 +1,11 @@
 #include "script/script_engine.h"
 
+#include "core/game.h"
 #include "platform/affinity.h"
 
 #include <libplatform/libplatform.h>
 #include <memory>
 #include <unordered_map>
-#include <v8.h>
 
 namespace Trel {
 
@@ -16,6 +16,10 @@ constexpr int platformWorkerThreads = 4;
 
 std::unique_ptr<v8::Platform> v8Platform;
 std::unordered_map<v8::Isolate*, std::unique_ptr<v8::ArrayBuffer::Allocator>> allocators;
+uint64_t runsMade = 0;
+uint64_t liveRun = 0;
+size_t keptHandlesHeld = 0;
+size_t keptHandlesLeft = 0;
 } // namespace
 
 void SetUpScriptEngineProcess() {
@@ -37,16 +41,49 @@ v8::Isolate* NewRunIsolate() {
     v8::Isolate* isolate = v8::Isolate::New(params);
     allocators[isolate] = std::move(allocator);
     scriptIsolate = isolate;
+    liveRun = ++runsMade;
+    keptHandlesHeld = 0;
     return isolate;
 }
 
 void DisposeRunIsolate(v8::Isolate* isolate) {
     if (!isolate)
         return;
-    if (scriptIsolate == isolate)
+    if (scriptIsolate == isolate) {
         scriptIsolate = nullptr;
+        liveRun = 0;
+        keptHandlesLeft = keptHandlesHeld;
+        keptHandlesHeld = 0;
+    }
     isolate->Dispose();
     allocators.erase(isolate);
+}
+
+uint64_t LiveRunNumber() {
+    return liveRun;
+}
+
+size_t KeptHandlesHeld() {
+    return keptHandlesHeld;
+}
+
+size_t KeptHandlesLeftAtLastDisposal() {
+    return keptHandlesLeft;
+}
+
+namespace detail {
+void CountKeptHandle(int change) {
+    keptHandlesHeld += static_cast<size_t>(change);
+}
+} // namespace detail
+
+ScriptEntry::ScriptEntry(v8::Isolate* isolate, Context context)
+    : locker_(isolate), isolateScope_(isolate), handleScope_(isolate) {
+    if (context == Context::Enter && game && game->isolate == isolate) {
+        entered_ = game->context.Get(isolate);
+        if (!entered_.IsEmpty())
+            contextScope_.emplace(entered_);
+    }
 }
 
 } // namespace Trel

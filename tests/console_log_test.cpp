@@ -1,21 +1,11 @@
 #include "core/console_log.h"
 #include "platform/console_output.h"
+#include "recording_console.h"
 
 #include <gtest/gtest.h>
 
 namespace Trel {
 namespace {
-
-// Records text and attribute changes as "[attr]" markers.
-class RecordingConsole : public platform::ConsoleOutput {
-  public:
-    void SetAttribute(uint8_t attribute) override { text += "[" + std::to_string(attribute) + "]"; }
-    void Write(std::string_view written) override { text += written; }
-    void Flush() override {}
-    int Width() override { return width; }
-    std::string text;
-    int width = 80;
-};
 
 struct ConsoleLog : ::testing::Test {
     void SetUp() override {
@@ -26,7 +16,7 @@ struct ConsoleLog : ::testing::Test {
         platform::SetConsole(previous);
         consoleEnabled = false;
     }
-    RecordingConsole console;
+    testing::RecordingConsole console;
     platform::ConsoleOutput* previous = nullptr;
 };
 

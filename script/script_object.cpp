@@ -1,0 +1,77 @@
+#include "script/script_object.h"
+
+namespace Trel {
+
+namespace {
+int32_t NextTag() {
+    static int32_t last = 0;
+    return ++last;
+}
+} // namespace
+
+ScriptType::ScriptType(const char* name) : name_(name), tag_(NextTag()) {}
+
+void ScriptType::Prepare(v8::Local<v8::ObjectTemplate> instanceTemplate) {
+    instanceTemplate->SetInternalFieldCount(ScriptField::count);
+}
+
+void ScriptType::Stamp(v8::Local<v8::Object> instance) const {
+    instance->SetInternalField(ScriptField::tag, v8::Integer::New(instance->GetIsolate(), tag_));
+}
+
+bool ScriptType::Owns(v8::Local<v8::Value> value) const {
+    if (value.IsEmpty() || !value->IsObject())
+        return false;
+    const v8::Local<v8::Object> object = value.As<v8::Object>();
+    if (object->InternalFieldCount() != ScriptField::count)
+        return false;
+    const v8::Local<v8::Value> tag = object->GetInternalField(ScriptField::tag);
+    return tag->IsInt32() && tag.As<v8::Int32>()->Value() == tag_;
+}
+
+v8::Local<v8::ObjectTemplate> ScriptTemplate::Build(v8::Isolate* isolate) {
+    const v8::Local<v8::ObjectTemplate> made = v8::ObjectTemplate::New(isolate);
+    ScriptType::Prepare(made);
+    handle_.Set(isolate, made);
+    return made;
+}
+
+v8::Local<v8::Object> ScriptTemplate::NewInstance(v8::Local<v8::Context> context) {
+    const v8::Local<v8::ObjectTemplate> kept = handle_.Get(context->GetIsolate());
+    v8::Local<v8::Object> instance;
+    if (kept.IsEmpty() || !kept->NewInstance(context).ToLocal(&instance))
+        return {};
+    type.Stamp(instance);
+    return instance;
+}
+
+v8::Local<v8::Object> Scriptable::GetInstance(ScriptTemplate& scriptTemplate) {
+    v8::Isolate* isolate = scriptIsolate;
+    if (!isolate)
+        return {};
+    v8::Locker locker(isolate);
+    v8::Isolate::Scope isolateScope(isolate);
+    v8::EscapableHandleScope scope(isolate);
+    v8::Local<v8::Object> object = scriptObject_.Get(isolate);
+    const v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    if (object.IsEmpty() && !context.IsEmpty()) {
+        object = scriptTemplate.NewInstance(context);
+        scriptObject_.Set(isolate, object);
+    }
+    return scope.Escape(object);
+}
+
+void BindAddress(v8::Local<v8::Object> object, const ScriptType& type, void* address) {
+    type.Stamp(object);
+    object->SetInternalField(ScriptField::native, v8::External::New(object->GetIsolate(), address));
+}
+
+void* AddressIn(v8::Local<v8::Value> value, const ScriptType& type) {
+    if (!type.Owns(value))
+        return nullptr;
+    const v8::Local<v8::Value> native =
+        value.As<v8::Object>()->GetInternalField(ScriptField::native);
+    return native->IsExternal() ? native.As<v8::External>()->Value() : nullptr;
+}
+
+} // namespace Trel

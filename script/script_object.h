@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/handlet.h"
+#include "script/script_engine.h"
+
+#include <cstdint>
+
+namespace Trel {
+
+// Internal fields of every script object the engine makes from its own
+// templates. Field 0 says which native object the script object stands for;
+// the type tag lets a callback refuse a receiver made from another template
+// (`e.Destroy.call(space)`), and the generation lets a handle cell that now
+// serves a newer object read as gone.
+namespace ScriptField {
+enum : int {
+    native = 0,     // v8::External: the handle cell or the object's address
+    tag = 1,        // the ScriptType's tag, a small integer
+    generation = 2, // the handle cell's generation when field 0 was written
+    source = 3,     // views: how the value is found inside its owner
+    key = 4,        // views: which value of the owner
+    count = 5,
+};
+}
+
+// One script-visible native type. Its tag is unique in the process.
+class ScriptType {
+  public:
+    explicit ScriptType(const char* name);
+    ScriptType(const ScriptType&) = delete;
+    ScriptType& operator=(const ScriptType&) = delete;
+
+    const char* Name() const { return name_; }
+    int32_t Tag() const { return tag_; }
+
+    // Gives a template's instances the engine's internal fields.
+    static void Prepare(v8::Local<v8::ObjectTemplate> instanceTemplate);
+    // Marks an instance as this type's.
+    void Stamp(v8::Local<v8::Object> instance) const;
+    // Whether `value` is an instance this type stamped; nothing else may have
+    // its internal fields read.
+    bool Owns(v8::Local<v8::Value> value) const;
+
+  private:
+    const char* name_;
+    int32_t tag_;
+};
+
+// The kept object template of one script-visible type, built on a run's
+// first frame and released at shutdown (or when its pool is cleared).
+class ScriptTemplate {
+  public:
+    explicit ScriptTemplate(const char* name) : type(name) {}
+
+    // A fresh template with the engine's internal fields, replacing any still
+    // held; the caller adds accessors and methods.
+    v8::Local<v8::ObjectTemplate> Build(v8::Isolate* isolate);
+    bool IsBuilt() const { return !handle_.IsEmpty(); }
+    // A new stamped instance; empty when the template is not built.
+    v8::Local<v8::Object> NewInstance(v8::Local<v8::Context> context);
+    void Release() { handle_.Reset(); }
+
+    const ScriptType type;
+
+  private:
+    KeptHandle<v8::ObjectTemplate> handle_;
+};
+
+// Keeps the one script object of a native object, made on first use so that
+// scripts can compare it by identity and store their own properties on it.
+class Scriptable {
+  public:
+    Scriptable() = default;
+    virtual ~Scriptable() = default;
+    Scriptable(Scriptable&&) = default;
+    Scriptable& operator=(Scriptable&&) = default;
+
+    // The kept object, made from `scriptTemplate` when there is none. Field 0
+    // is left to the caller, which writes it at every hand-out. Empty when
+    // the template is not built.
+    v8::Local<v8::Object> GetInstance(ScriptTemplate& scriptTemplate);
+    void ReleaseScriptObject() { scriptObject_.Reset(); }
+
+  private:
+    KeptHandle<v8::Object> scriptObject_;
+};
+
+// Entities and pooled components: field 0 holds the handle cell.
+template <class T>
+void BindCell(v8::Local<v8::Object> object, const ScriptType& type, HandleCell<T>* cell) {
+    v8::Isolate* isolate = object->GetIsolate();
+    type.Stamp(object);
+    object->SetInternalField(ScriptField::native, v8::External::New(isolate, cell));
+    object->SetInternalField(ScriptField::generation,
+                             v8::Integer::NewFromUnsigned(isolate, cell ? cell->generation : 0));
+}
+
+// The handle the object holds when it is `type`'s and bound; a handle that
+// reads null otherwise. Callbacks convert their arguments first and turn the
+// handle into an address only then, since a conversion can run script that
+// removes the object or moves it.
+template <class T> Handlet<T> CellOf(v8::Local<v8::Value> value, const ScriptType& type) {
+    if (!type.Owns(value))
+        return {};
+    const v8::Local<v8::Object> object = value.As<v8::Object>();
+    const v8::Local<v8::Value> native = object->GetInternalField(ScriptField::native);
+    const v8::Local<v8::Value> generation = object->GetInternalField(ScriptField::generation);
+    if (!native->IsExternal() || !generation->IsUint32())
+        return {};
+    return Handlet<T>(static_cast<HandleCell<T>*>(native.As<v8::External>()->Value()),
+                      generation.As<v8::Uint32>()->Value());
+}
+
+// Spaces, cameras and transforms: field 0 holds the object's address,
+// written again at every hand-out.
+void BindAddress(v8::Local<v8::Object> object, const ScriptType& type, void* address);
+void* AddressIn(v8::Local<v8::Value> value, const ScriptType& type);
+template <class T> T* AddressOf(v8::Local<v8::Value> value, const ScriptType& type) {
+    return static_cast<T*>(AddressIn(value, type));
+}
+
+} // namespace Trel

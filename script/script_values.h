@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/vector2.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <v8.h>
+
+namespace Trel {
+
+// Conversions of script values for native callbacks. They need an entered
+// context. When a conversion runs script that throws (a `valueOf` or
+// `toString` of the script's own), they give the conversion's default and
+// leave the exception pending, so it reaches the script that called the
+// callback.
+
+// The value's text as UTF-8; "" when it has none (a Symbol, an object whose
+// `toString` throws, an object without any conversion).
+std::string ToStdString(v8::Isolate* isolate, v8::Local<v8::Value> value);
+// A number; NaN when the value is not one.
+double ToNumber(v8::Isolate* isolate, v8::Local<v8::Value> value);
+float ToFloat(v8::Isolate* isolate, v8::Local<v8::Value> value);
+// A 32-bit integer; NaN and undefined give 0.
+int32_t ToInt32(v8::Isolate* isolate, v8::Local<v8::Value> value);
+// An integer of which only the low 32 bits are kept.
+uint32_t ToLow32Bits(v8::Isolate* isolate, v8::Local<v8::Value> value);
+bool ToBool(v8::Isolate* isolate, v8::Local<v8::Value> value);
+
+// The "x" and "y" of any object, in single precision (NaN where missing);
+// no point at all for undefined and null.
+std::optional<Vector2> ScriptToVec2(v8::Isolate* isolate, v8::Local<v8::Value> value);
+
+// A script string of native text (which may hold NUL characters).
+v8::Local<v8::String> ScriptString(v8::Isolate* isolate, const std::string& text);
+
+// Prints a caught script error: an error entry with `title` and the
+// exception's text, then in light red the script's resource name,
+// ", Line Number <n> : " and the source line. An exception without a message
+// prints nothing. Returns whether anything was printed.
+bool ReportScriptError(v8::Isolate* isolate, const v8::TryCatch& caught, const std::string& title);
+
+} // namespace Trel

@@ -1,0 +1,165 @@
+#include "script/value_objects.h"
+
+#include "core/game.h"
+#include "script/script_values.h"
+
+namespace Trel {
+
+namespace {
+
+const ScriptType vectorViewType("Vector2");
+const ScriptType colorViewType("Color");
+KeptHandle<v8::FunctionTemplate> vectorClass;
+KeptHandle<v8::FunctionTemplate> colorClass;
+
+template <class Value> Value* ViewedValue(v8::Local<v8::Object> view, const ScriptType& type) {
+    if (!type.Owns(view))
+        return nullptr;
+    const v8::Local<v8::Value> owner = view->GetInternalField(ScriptField::native);
+    const v8::Local<v8::Value> generation = view->GetInternalField(ScriptField::generation);
+    const v8::Local<v8::Value> source = view->GetInternalField(ScriptField::source);
+    const v8::Local<v8::Value> key = view->GetInternalField(ScriptField::key);
+    if (!owner->IsExternal() || !generation->IsUint32() || !source->IsExternal() || !key->IsInt32())
+        return nullptr;
+    const ViewTarget target{owner.As<v8::External>()->Value(), generation.As<v8::Uint32>()->Value(),
+                            key.As<v8::Int32>()->Value()};
+    return static_cast<const ViewSource<Value>*>(source.As<v8::External>()->Value())
+        ->resolve(target);
+}
+
+template <class Value>
+v8::Local<v8::Object> MakeView(const KeptHandle<v8::FunctionTemplate>& viewClass,
+                               const ScriptType& type, v8::Local<v8::Context> context,
+                               const ViewSource<Value>& source, const ViewTarget& target) {
+    v8::Isolate* isolate = context->GetIsolate();
+    const v8::Local<v8::FunctionTemplate> kept = viewClass.Get(isolate);
+    v8::Local<v8::Object> view;
+    if (kept.IsEmpty() || !kept->InstanceTemplate()->NewInstance(context).ToLocal(&view))
+        return {};
+    type.Stamp(view);
+    view->SetInternalField(ScriptField::native, v8::External::New(isolate, target.owner));
+    view->SetInternalField(ScriptField::generation,
+                           v8::Integer::NewFromUnsigned(isolate, target.generation));
+    view->SetInternalField(ScriptField::source,
+                           v8::External::New(isolate, const_cast<ViewSource<Value>*>(&source)));
+    view->SetInternalField(ScriptField::key, v8::Integer::New(isolate, target.key));
+    return view;
+}
+
+// Both classes answer a call, with or without `new`, with the receiver, which
+// views nothing.
+void ReturnReceiver(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    info.GetReturnValue().Set(info.This());
+}
+
+void GetVector(const v8::PropertyCallbackInfo<v8::Value>& info, float Vector2::*field) {
+    ScriptEntry entry(info.GetIsolate(), ScriptEntry::Context::Skip);
+    if (const Vector2* value = ViewedValue<Vector2>(info.Holder(), vectorViewType))
+        info.GetReturnValue().Set(static_cast<double>(value->*field));
+}
+
+void SetVector(v8::Local<v8::Value> assigned, const v8::PropertyCallbackInfo<void>& info,
+               float Vector2::*field) {
+    ScriptEntry entry(info.GetIsolate(), ScriptEntry::Context::Skip);
+    const float number = ToFloat(info.GetIsolate(), assigned);
+    if (Vector2* value = ViewedValue<Vector2>(info.Holder(), vectorViewType))
+        value->*field = number;
+}
+
+void GetColor(const v8::PropertyCallbackInfo<v8::Value>& info, float Color::*field) {
+    v8::HandleScope scope(info.GetIsolate());
+    if (const Color* value = ViewedValue<Color>(info.Holder(), colorViewType))
+        info.GetReturnValue().Set(static_cast<double>(value->*field));
+}
+
+void SetColor(v8::Local<v8::Value> assigned, const v8::PropertyCallbackInfo<void>& info,
+              float Color::*field) {
+    v8::HandleScope scope(info.GetIsolate());
+    const float number = ToFloat(info.GetIsolate(), assigned);
+    if (Color* value = ViewedValue<Color>(info.Holder(), colorViewType))
+        value->*field = number;
+}
+
+template <float Vector2::*Field>
+void VectorGetter(v8::Local<v8::String>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+    GetVector(info, Field);
+}
+template <float Vector2::*Field>
+void VectorSetter(v8::Local<v8::String>, v8::Local<v8::Value> assigned,
+                  const v8::PropertyCallbackInfo<void>& info) {
+    SetVector(assigned, info, Field);
+}
+template <float Color::*Field>
+void ColorGetter(v8::Local<v8::String>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+    GetColor(info, Field);
+}
+template <float Color::*Field>
+void ColorSetter(v8::Local<v8::String>, v8::Local<v8::Value> assigned,
+                 const v8::PropertyCallbackInfo<void>& info) {
+    SetColor(assigned, info, Field);
+}
+
+struct Accessor {
+    const char* name;
+    v8::AccessorGetterCallback getter;
+    v8::AccessorSetterCallback setter;
+};
+
+// A class whose instances view a value, installed on the global template.
+template <size_t N>
+void BindViewClass(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> global,
+                   const char* className, const char* globalName, const Accessor (&accessors)[N],
+                   KeptHandle<v8::FunctionTemplate>& kept) {
+    const v8::Local<v8::FunctionTemplate> viewClass =
+        v8::FunctionTemplate::New(isolate, ReturnReceiver);
+    const v8::Local<v8::String> name = ScriptString(isolate, className);
+    viewClass->SetClassName(name);
+    // Keeps "[object Vector2]" as the text of a view.
+    viewClass->PrototypeTemplate()->Set(v8::Symbol::GetToStringTag(isolate), name, v8::DontEnum);
+    const v8::Local<v8::ObjectTemplate> instances = viewClass->InstanceTemplate();
+    ScriptType::Prepare(instances);
+    // The template lists its accessors newest first; adding them backwards
+    // lets scripts enumerate "x" before "y" and "r" before "a".
+    for (size_t i = N; i-- > 0;)
+        instances->SetAccessor(ScriptString(isolate, accessors[i].name), accessors[i].getter,
+                               accessors[i].setter);
+    global->Set(ScriptString(isolate, globalName), viewClass);
+    kept.Set(isolate, viewClass);
+}
+
+} // namespace
+
+v8::Local<v8::Object> MakeVectorView(v8::Local<v8::Context> context,
+                                     const ViewSource<Vector2>& source, const ViewTarget& target) {
+    return MakeView(vectorClass, vectorViewType, context, source, target);
+}
+
+v8::Local<v8::Object> MakeColorView(v8::Local<v8::Context> context, const ViewSource<Color>& source,
+                                    const ViewTarget& target) {
+    return MakeView(colorClass, colorViewType, context, source, target);
+}
+
+void ReleaseValueClasses() {
+    vectorClass.Reset();
+    colorClass.Reset();
+}
+
+void Game::BindVector2(v8::Local<v8::ObjectTemplate> global) {
+    static const Accessor accessors[] = {
+        {"x", VectorGetter<&Vector2::x>, VectorSetter<&Vector2::x>},
+        {"y", VectorGetter<&Vector2::y>, VectorSetter<&Vector2::y>},
+    };
+    BindViewClass(isolate, global, "Vector2", "Vector", accessors, vectorClass);
+}
+
+void Game::BindColor(v8::Local<v8::ObjectTemplate> global) {
+    static const Accessor accessors[] = {
+        {"r", ColorGetter<&Color::r>, ColorSetter<&Color::r>},
+        {"g", ColorGetter<&Color::g>, ColorSetter<&Color::g>},
+        {"b", ColorGetter<&Color::b>, ColorSetter<&Color::b>},
+        {"a", ColorGetter<&Color::a>, ColorSetter<&Color::a>},
+    };
+    BindViewClass(scriptIsolate, global, "Color", "Color", accessors, colorClass);
+}
+
+} // namespace Trel
