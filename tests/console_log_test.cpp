@@ -1,33 +1,14 @@
 #include "core/console_log.h"
-#include "platform/console_output.h"
+#include "recording_console.h"
 
 #include <gtest/gtest.h>
 
 namespace Trel {
 namespace {
 
-// Records text and attribute changes as "[attr]" markers.
-class RecordingConsole : public platform::ConsoleOutput {
-  public:
-    void SetAttribute(uint8_t attribute) override { text += "[" + std::to_string(attribute) + "]"; }
-    void Write(std::string_view written) override { text += written; }
-    void Flush() override {}
-    int Width() override { return width; }
-    std::string text;
-    int width = 80;
-};
-
 struct ConsoleLog : ::testing::Test {
-    void SetUp() override {
-        previous = platform::SetConsole(&console);
-        consoleEnabled = true;
-    }
-    void TearDown() override {
-        platform::SetConsole(previous);
-        consoleEnabled = false;
-    }
-    RecordingConsole console;
-    platform::ConsoleOutput* previous = nullptr;
+    testing::ConsoleCapture capture;
+    testing::RecordingConsole& console = capture.console;
 };
 
 TEST_F(ConsoleLog, EntriesUseTheirStyles) {

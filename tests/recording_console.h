@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/console_log.h"
+#include "platform/console_output.h"
+
+#include <string>
+
+namespace Trel::testing {
+
+// Records text and attribute changes as "[attr]" markers.
+class RecordingConsole : public platform::ConsoleOutput {
+  public:
+    void SetAttribute(uint8_t attribute) override { text += "[" + std::to_string(attribute) + "]"; }
+    void Write(std::string_view written) override { text += written; }
+    void Flush() override {}
+    int Width() override { return width; }
+    std::string text;
+    int width = 80;
+};
+
+// Swaps a recording console in, switched on, for the holder's lifetime.
+struct ConsoleCapture {
+    ConsoleCapture() : previous(platform::SetConsole(&console)) { consoleEnabled = true; }
+    ~ConsoleCapture() {
+        platform::SetConsole(previous);
+        consoleEnabled = false;
+    }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    RecordingConsole console;
+    platform::ConsoleOutput* previous;
+};
+
+} // namespace Trel::testing
