@@ -244,7 +244,7 @@ TEST_F(Components, PausableTypesStopInAPausedSpace) {
     }
 }
 
-TEST_F(Components, RemovedComponentsAndThoseOfDestroyedEntitiesAreNotUpdated) {
+TEST_F(Components, RemovedComponentsAreNotUpdated) {
     const Handlet<Component> kept = NewGauge();
     Entity& removedFrom = NewEntity();
     Gauge* removed = static_cast<Gauge*>(removedFrom.AddComponent("Gauge").Get());
