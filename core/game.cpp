@@ -2,6 +2,7 @@
 
 #include "audio/sound_manager.h"
 #include "core/console_log.h"
+#include "core/entity.h"
 #include "core/space.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/window.h"
@@ -45,6 +46,8 @@ Game::Game(GameConfig config) : config_(std::move(config)) {
 }
 
 Game::~Game() {
+    // Entities leave through the game's maps while the game is still whole.
+    spaces.clear();
     if (game == this)
         game = nullptr;
 }
@@ -153,12 +156,15 @@ void Game::Shutdown() {
         sound->ReleaseAllEvents();
     }
     linkIds.clear();
+    resources.archetypes.clear();
+    entitiesById.clear();
     spaces.clear();
     spacesByName.clear();
     pendingSpaces.clear();
     exeFolder.clear();
     ResetRenderBuffers();
     frameCounter = 0;
+    nextEntityId = 0;
     if (!restarting && graphics)
         graphics->Shutdown();
     if (!restarting) {
@@ -170,12 +176,15 @@ void Game::Shutdown() {
 
 void Game::ReleaseGraphics() {
     linkIds.clear();
+    resources.archetypes.clear();
+    entitiesById.clear();
     spaces.clear();
     spacesByName.clear();
     pendingSpaces.clear();
     exeFolder.clear();
     ResetRenderBuffers();
     frameCounter = 0;
+    nextEntityId = 0;
     graphics.reset();
     window.reset();
     running = false;
@@ -187,6 +196,15 @@ void Game::ResetRenderBuffers() {
     readIndex = 0;
     writeIndex = 1;
     lastIndex = 2;
+}
+
+void Game::RegisterComponentType(const std::string& name, const ComponentType& type) {
+    componentTypes.try_emplace(name, type);
+}
+
+const ComponentType* Game::FindComponentType(const std::string& name) const {
+    const auto found = componentTypes.find(name);
+    return found == componentTypes.end() ? nullptr : &found->second;
 }
 
 void Game::Quit() {

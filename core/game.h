@@ -2,6 +2,8 @@
 
 #include "content/content_loader.h"
 #include "content/game_resources.h"
+#include "core/component_type.h"
+#include "core/handlet.h"
 #include "graphics/render_buffer.h"
 #include "script/script_engine.h"
 
@@ -20,6 +22,7 @@ class Isolate;
 
 namespace Trel {
 
+class Entity;
 class GraphicsManager;
 class SoundManager;
 class Space;
@@ -71,6 +74,11 @@ class Game {
     // Asks the game to end for good: no restart or level change follows.
     void Quit();
 
+    // The first registration of a name wins; later ones change nothing.
+    void RegisterComponentType(const std::string& name, const ComponentType& type);
+    // Null for a name never registered.
+    const ComponentType* FindComponentType(const std::string& name) const;
+
     bool release = false;
     std::string currentLevel;
     std::string nextLevel;
@@ -82,6 +90,12 @@ class Game {
     std::string appliedTitle = "Quorvane";
     std::unordered_map<int32_t, int32_t> linkIds;
     std::deque<int32_t> dispatchStack;
+    std::unordered_map<int32_t, Handlet<Entity>> entitiesById;
+    // The component type registry: never emptied, so it outlives every run.
+    std::unordered_map<std::string, ComponentType> componentTypes;
+    // Entities' cells, reused for later entities once theirs is destroyed.
+    CellRecycler<Entity> entityCells;
+    GameResources resources;
     int32_t debugMessageSetting = 0;
     v8::Isolate* isolate = nullptr;
     // The run's context, made on the first frame; every entry into script enters it.
@@ -110,7 +124,6 @@ class Game {
     int32_t loadingRed = 255;
     int32_t loadingGreen = 255;
     int32_t loadingBlue = 255;
-    GameResources resources;
     StartUpLoaders startUpLoaders;
 
     RenderBuffer& WriteBuffer() { return renderBuffers[static_cast<size_t>(writeIndex)]; }

@@ -14,6 +14,16 @@ namespace Trel {
 template <class T> struct HandleCell {
     T* object = nullptr;
     uint32_t generation = 0;
+
+    // Handles taken before either call read null from then on.
+    void Clear() {
+        object = nullptr;
+        ++generation;
+    }
+    void Rearm(T* next) {
+        object = next;
+        ++generation;
+    }
 };
 
 // A handle: a cell and the generation it was taken at. It reads null once its
@@ -62,8 +72,7 @@ template <class T> class CellRecycler {
     void Release(HandleCell<T>* cell) {
         if (!cell || !cell->object)
             return;
-        cell->object = nullptr;
-        ++cell->generation;
+        cell->Clear();
         free_.push_back(cell);
     }
 

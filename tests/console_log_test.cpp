@@ -1,5 +1,4 @@
 #include "core/console_log.h"
-#include "platform/console_output.h"
 #include "recording_console.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +7,8 @@ namespace Trel {
 namespace {
 
 struct ConsoleLog : ::testing::Test {
-    void SetUp() override {
-        previous = platform::SetConsole(&console);
-        consoleEnabled = true;
-    }
-    void TearDown() override {
-        platform::SetConsole(previous);
-        consoleEnabled = false;
-    }
-    testing::RecordingConsole console;
-    platform::ConsoleOutput* previous = nullptr;
+    testing::ConsoleCapture capture;
+    testing::RecordingConsole& console = capture.console;
 };
 
 TEST_F(ConsoleLog, EntriesUseTheirStyles) {

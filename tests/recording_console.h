@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/console_log.h"
 #include "platform/console_output.h"
 
 #include <string>
@@ -15,6 +16,20 @@ class RecordingConsole : public platform::ConsoleOutput {
     int Width() override { return width; }
     std::string text;
     int width = 80;
+};
+
+// Swaps a recording console in, switched on, for the holder's lifetime.
+struct ConsoleCapture {
+    ConsoleCapture() : previous(platform::SetConsole(&console)) { consoleEnabled = true; }
+    ~ConsoleCapture() {
+        platform::SetConsole(previous);
+        consoleEnabled = false;
+    }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    RecordingConsole console;
+    platform::ConsoleOutput* previous;
 };
 
 } // namespace Trel::testing

@@ -1,0 +1,108 @@
+#include "core/entity.h"
+
+#include "core/component.h"
+#include "core/console_log.h"
+#include "core/game.h"
+#include "core/space.h"
+
+namespace Trel {
+
+int32_t nextEntityId = 0;
+
+Entity::Entity(Space* space, std::string name)
+    : id(nextEntityId++), space(space), name(std::move(name)) {}
+
+Handlet<Component> Entity::GetComponent(const std::string& typeName) const {
+    const auto found = components.find(typeName);
+    return found == components.end() ? Handlet<Component>() : found->second;
+}
+
+bool Entity::HasComponent(const std::string& typeName) const {
+    return components.count(typeName) != 0;
+}
+
+Handlet<Component> Entity::AddComponent(const std::string& typeName) {
+    if (const auto found = components.find(typeName); found != components.end())
+        return found->second;
+    // A plain find: asking for an unknown name must not leave an empty entry
+    // behind that would block the type's real registration.
+    const ComponentType* type = game->FindComponentType(typeName);
+    if (!type)
+        return {};
+    const Handlet<Component> made = type->Create(this);
+    if (made)
+        components[typeName] = made;
+    return made;
+}
+
+void Entity::RemoveComponent(const std::string& typeName) {
+    const auto found = components.find(typeName);
+    if (found == components.end())
+        return;
+    if (Component* component = found->second.Get()) {
+        component->alive = false;
+        component->cell.Cell()->Clear();
+        component->Shutdown();
+        component->Release();
+    }
+    // Shutdown may have run code that touched the map: erase by name.
+    components.erase(typeName);
+}
+
+void Entity::InitializeComponents() {
+    const auto walked = components;
+    for (const auto& [typeName, handle] : walked) {
+        if (!alive)
+            return;
+        if (Component* component = handle.Get())
+            component->Initialize();
+    }
+}
+
+void Entity::ApplyArchetype(const std::string& archetypeName) {
+    const auto found = game->resources.archetypes.find(archetypeName);
+    if (found == game->resources.archetypes.end()) {
+        ConsoleError("Critical error loading archetype",
+                     "Archetype \"" + archetypeName + "\" does not exist, but Entity #" +
+                         std::to_string(id) + " has it set as its Archetype.");
+        return;
+    }
+    const Archetype& source = found->second;
+    if (source.hasTranslation)
+        transform.translation = source.transform.translation;
+    if (source.hasRotation)
+        transform.SetRotation(source.transform.rotation);
+    if (source.hasScale)
+        transform.scale = source.transform.scale;
+    for (const auto& [typeName, values] : source.components) {
+        if (!game->FindComponentType(typeName)) {
+            ConsoleError("Critical Entity loading error",
+                         "Entity #" + std::to_string(id) + " contains data for the \"" + typeName +
+                             "\" component, which does not exist.");
+            continue;
+        }
+        Component* component = AddComponent(typeName).Get();
+        if (!component)
+            continue;
+        for (const auto& [propertyName, value] : values)
+            component->SetByKind(propertyName, value.kind, value.scalar, value.text, value.vector,
+                                 value.points, value.color);
+    }
+    archetype = archetypeName;
+}
+
+void Entity::Destroy() {
+    if (!alive)
+        return;
+    alive = false;
+    while (!components.empty())
+        RemoveComponent(components.begin()->first);
+    // The space's name index lets go of the entity here, with the space's
+    // queries.
+    game->entitiesById.erase(id);
+    // The cell serves a later entity; every handle of this one reads null.
+    game->entityCells.Release(cell.Cell());
+    // The script object is released here, with the script bridge.
+}
+
+} // namespace Trel

@@ -1,0 +1,42 @@
+#include "core/property.h"
+
+namespace Trel {
+
+PropertyInfo::PropertyInfo(PropertyKind kind, FieldAccess field)
+    : kind(kind), field(field), flag(true) {}
+
+PropertyInfo::PropertyInfo(Field<bool> field, bool defaultValue)
+    : PropertyInfo(PropertyKind::Bool, field.access) {
+    defaultScalar.asBool = defaultValue;
+}
+
+PropertyInfo::PropertyInfo(Field<uint32_t> field, uint32_t defaultValue)
+    : PropertyInfo(PropertyKind::Unsigned, field.access) {
+    defaultScalar.asUnsigned = defaultValue;
+}
+
+PropertyInfo::PropertyInfo(Field<int32_t> field, int32_t defaultValue)
+    : PropertyInfo(PropertyKind::Int, field.access) {
+    defaultScalar.asInt = defaultValue;
+}
+
+PropertyInfo::PropertyInfo(Field<float> field, float defaultValue)
+    : PropertyInfo(PropertyKind::Float, field.access) {
+    defaultScalar.asFloat = defaultValue;
+}
+
+PropertyInfo::PropertyInfo(Field<std::string> field, std::string defaultValue, bool flag)
+    : kind(PropertyKind::String), field(field.access), flag(flag),
+      defaultText(std::move(defaultValue)) {}
+
+PropertyInfo::PropertyInfo(Field<Vector2> field, float x, float y)
+    : kind(PropertyKind::Vector), field(field.access), flag(true), defaultVector{x, y} {}
+
+PropertyInfo::PropertyInfo(Field<std::vector<Vector2>> field)
+    : kind(PropertyKind::PointList), field(field.access), flag(true) {}
+
+PropertyInfo::PropertyInfo(Field<Trel::Color> field)
+    : kind(PropertyKind::Color), field(field.access),
+      flag(true), defaultColor{1.0f, 1.0f, 1.0f, 1.0f} {}
+
+} // namespace Trel
