@@ -19,6 +19,8 @@ namespace Trel::testing {
 struct EventWorld : ScriptWorld {
     void SetUp() override {
         ScriptWorld::SetUp();
+        // As at the start of a run: the first entity gets id 0.
+        nextEntityId = 0;
         space = &t.game->CreateSpace("main");
         SetGlobalFunction("connect", &ConnectCallback, this);
         SetGlobalFunction("dispatch", &DispatchCallback, this);
