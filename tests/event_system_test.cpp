@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 namespace Trel {
@@ -14,7 +13,19 @@ using Events = testing::EventWorld;
 
 // The console's text without its colour markers.
 std::string Plain(const std::string& recorded) {
-    return std::regex_replace(recorded, std::regex(R"(\[\d+\])"), "");
+    std::string plain;
+    for (size_t at = 0; at < recorded.size(); ++at) {
+        if (recorded[at] == '[') {
+            const size_t close = recorded.find(']', at);
+            if (close != std::string::npos &&
+                recorded.find_first_not_of("0123456789", at + 1) == close && close > at + 1) {
+                at = close;
+                continue;
+            }
+        }
+        plain += recorded[at];
+    }
+    return plain;
 }
 
 TEST_F(Events, ListenersRunInConnectionOrderWithOwnerAsReceiver) {
