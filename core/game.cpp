@@ -159,16 +159,7 @@ void Game::Shutdown() {
     } else if (sound) {
         sound->ReleaseAllEvents();
     }
-    linkIds.clear();
-    resources.archetypes.clear();
-    entitiesById.clear();
-    spaces.clear();
-    spacesByName.clear();
-    pendingSpaces.clear();
-    exeFolder.clear();
-    ResetRenderBuffers();
-    frameCounter = 0;
-    nextEntityId = 0;
+    ClearRunWorld();
     if (!restarting && graphics)
         graphics->Shutdown();
     if (!restarting) {
@@ -179,6 +170,13 @@ void Game::Shutdown() {
 }
 
 void Game::ReleaseGraphics() {
+    ClearRunWorld();
+    graphics.reset();
+    window.reset();
+    running = false;
+}
+
+void Game::ClearRunWorld() {
     linkIds.clear();
     resources.archetypes.clear();
     entitiesById.clear();
@@ -189,9 +187,6 @@ void Game::ReleaseGraphics() {
     ResetRenderBuffers();
     frameCounter = 0;
     nextEntityId = 0;
-    graphics.reset();
-    window.reset();
-    running = false;
 }
 
 void Game::ResetRenderBuffers() {

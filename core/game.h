@@ -173,6 +173,8 @@ class Game {
     void RunDebugActions();
     void PumpMessages();
     void ResetRenderBuffers();
+    // What no run keeps: the world's maps, the render buffers and the counters.
+    void ClearRunWorld();
 
     GameConfig config_;
 };
