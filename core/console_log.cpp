@@ -16,6 +16,20 @@ constexpr size_t indent = 4;
 // not interleave with another thread's.
 std::recursive_mutex consoleMutex;
 
+void Print(const std::string& text, int foreground, int background, bool lineEnd) {
+    if (!consoleEnabled)
+        return;
+    std::lock_guard lock(consoleMutex);
+    auto& out = platform::Console();
+    out.SetAttribute(static_cast<uint8_t>(foreground + 16 * background));
+    out.Write(text);
+    if (lineEnd) {
+        out.Write("\n");
+        out.Flush();
+    }
+    out.SetAttribute(defaultAttribute);
+}
+
 void Entry(const std::string& title, const std::string& message, int titleForeground,
            int titleBackground, int messageColor) {
     if (!consoleEnabled)
@@ -44,25 +58,11 @@ void OpenConsole() {
 }
 
 void ConsolePrint(const std::string& text, int foreground, int background) {
-    if (!consoleEnabled)
-        return;
-    std::lock_guard lock(consoleMutex);
-    auto& out = platform::Console();
-    out.SetAttribute(static_cast<uint8_t>(foreground + 16 * background));
-    out.Write(text);
-    out.SetAttribute(defaultAttribute);
+    Print(text, foreground, background, false);
 }
 
 void ConsolePrintLine(const std::string& text, int foreground, int background) {
-    if (!consoleEnabled)
-        return;
-    std::lock_guard lock(consoleMutex);
-    auto& out = platform::Console();
-    out.SetAttribute(static_cast<uint8_t>(foreground + 16 * background));
-    out.Write(text);
-    out.Write("\n");
-    out.Flush();
-    out.SetAttribute(defaultAttribute);
+    Print(text, foreground, background, true);
 }
 
 void ConsoleInfo(const std::string& title, const std::string& message) {
