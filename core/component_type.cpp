@@ -11,6 +11,10 @@ ComponentType::ComponentType(std::string name, ComponentKind kind, ComponentFact
     : name(std::move(name)), kind(kind), factory(std::move(factory)),
       properties(std::move(properties)) {}
 
+ComponentType ComponentType::ForScript(std::string name, PropertyTable properties) {
+    return ComponentType(std::move(name), ComponentKind::User, nullptr, std::move(properties));
+}
+
 Handlet<Component> ComponentType::Create(Entity* entity) const {
     if (kind == ComponentKind::None || !factory)
         return {};

@@ -31,6 +31,10 @@ struct ComponentType {
     ComponentType(std::string name, ComponentKind kind, ComponentFactory factory,
                   PropertyTable properties);
 
+    // A type written in script. Its components are made by the script
+    // component runtime, so the entry carries no factory.
+    static ComponentType ForScript(std::string name, PropertyTable properties);
+
     // A component of this type owned by the entity; a null handle for an
     // entry without a factory.
     Handlet<Component> Create(Entity* entity) const;

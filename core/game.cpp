@@ -223,7 +223,7 @@ void Game::MainLoop() {
 }
 
 void Game::FirstFrame() {
-    MakeScriptContext();
+    LoadScriptsAndArchetypes();
     LoadLevel(nextLevel);
 }
 

@@ -143,6 +143,13 @@ class Game {
     void LoadContent();
     void UpdateLoadingScreen();
 
+    // The first frame's script world: a new context, then the script
+    // libraries, the script component types and the archetypes.
+    void LoadScriptsAndArchetypes();
+    // Readers of the "Libraries" and "Components" folders; data is unused.
+    void LoadLibraryScript(const std::string& name, const std::string& path, void* data);
+    void LoadComponentScript(const std::string& name, const std::string& path, void* data);
+
     // The run's script context and the classes on its global object.
     void MakeScriptContext();
     void BindVector2(v8::Local<v8::ObjectTemplate> global);

@@ -39,4 +39,37 @@ PropertyInfo::PropertyInfo(Field<Trel::Color> field)
     : kind(PropertyKind::Color), field(field.access),
       flag(true), defaultColor{1.0f, 1.0f, 1.0f, 1.0f} {}
 
+namespace {
+// A script type's descriptor is a native one without a field or flag: the
+// script object keeps the value.
+PropertyInfo ScriptOnly(PropertyInfo info) {
+    info.flag = false;
+    return info;
+}
+} // namespace
+
+PropertyInfo PropertyInfo::ForScript(bool defaultValue) {
+    return ScriptOnly(PropertyInfo(Field<bool>{}, defaultValue));
+}
+
+PropertyInfo PropertyInfo::ForScript(uint32_t defaultValue) {
+    return ScriptOnly(PropertyInfo(Field<uint32_t>{}, defaultValue));
+}
+
+PropertyInfo PropertyInfo::ForScript(int32_t defaultValue) {
+    return ScriptOnly(PropertyInfo(Field<int32_t>{}, defaultValue));
+}
+
+PropertyInfo PropertyInfo::ForScript(float defaultValue) {
+    return ScriptOnly(PropertyInfo(Field<float>{}, defaultValue));
+}
+
+PropertyInfo PropertyInfo::ForScript(std::string defaultValue) {
+    return ScriptOnly(PropertyInfo(Field<std::string>{}, std::move(defaultValue)));
+}
+
+PropertyInfo PropertyInfo::ForScript(float x, float y) {
+    return ScriptOnly(PropertyInfo(Field<Vector2>{}, x, y));
+}
+
 } // namespace Trel

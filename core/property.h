@@ -75,6 +75,17 @@ struct PropertyInfo {
     // No default yet: the scalar constructors fill in theirs.
     PropertyInfo(PropertyKind kind, FieldAccess field);
 
+    // A property of a type written in script: its kind and default only,
+    // since the script object keeps the values.
+    static PropertyInfo ForScript(bool defaultValue);
+    static PropertyInfo ForScript(uint32_t defaultValue);
+    static PropertyInfo ForScript(int32_t defaultValue);
+    static PropertyInfo ForScript(float defaultValue);
+    static PropertyInfo ForScript(std::string defaultValue);
+    // A literal text would otherwise become a bool default.
+    static PropertyInfo ForScript(const char* defaultValue) = delete;
+    static PropertyInfo ForScript(float x, float y);
+
     PropertyKind kind = PropertyKind::None;
     FieldAccess field = nullptr;
     bool flag = false;

@@ -4,6 +4,7 @@
 #include "data_folder.h"
 #include "game_fixture.h"
 #include "platform/affinity.h"
+#include "recording_console.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,9 @@
 namespace Trel {
 namespace {
 
+using testing::Count;
 using testing::TempDataFolder;
 using testing::TestGame;
-
-int Count(const std::string& text, const std::string& what) {
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
 
 // What a loader was handed, from any thread.
 struct LoaderCalls {

@@ -18,6 +18,14 @@ class RecordingConsole : public platform::ConsoleOutput {
     int width = 80;
 };
 
+// How many times `what` occurs in `text`.
+inline int Count(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
 // Swaps a recording console in, switched on, for the holder's lifetime.
 struct ConsoleCapture {
     ConsoleCapture() : previous(platform::SetConsole(&console)) { consoleEnabled = true; }

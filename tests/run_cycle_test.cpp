@@ -1,12 +1,14 @@
 #include "core/space.h"
 #include "game_fixture.h"
 #include "input/input.h"
+#include "recording_console.h"
 
 #include <gtest/gtest.h>
 
 namespace Trel {
 namespace {
 
+using testing::Count;
 using testing::TestGame;
 
 struct ActionTablesReset : ::testing::Test {
@@ -23,13 +25,6 @@ struct ActionTablesReset : ::testing::Test {
 };
 
 using RunCycle = ActionTablesReset;
-
-int Count(const std::string& text, const std::string& what) {
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
 
 TEST_F(RunCycle, HandOffWritesBuffersInTheOrderOfTheirStamps) {
     TestGame t;

@@ -1,0 +1,226 @@
+#include "core/console_log.h"
+#include "core/game.h"
+#include "script/script_values.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace Trel {
+
+namespace {
+
+constexpr const char* compileErrorTitle = "JavaScript Compilation Error : ";
+constexpr const char* runErrorTitle = "JavaScript Run Error : ";
+constexpr int grey = 7;
+constexpr int black = 0;
+
+// Runs a script file in the context under its content name, which error
+// reports show. A script that fails is reported and the caller goes on.
+// False when the file cannot be read.
+bool RunScriptFile(v8::Isolate* isolate, v8::Local<v8::Context> context, const std::string& name,
+                   const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    v8::TryCatch caught(isolate);
+    v8::ScriptOrigin origin(isolate, ScriptString(isolate, name));
+    v8::Local<v8::Script> script;
+    if (!v8::Script::Compile(context, ScriptString(isolate, text), &origin).ToLocal(&script)) {
+        ReportScriptError(isolate, caught, compileErrorTitle);
+        return true;
+    }
+    if (script->Run(context).IsEmpty())
+        ReportScriptError(isolate, caught, runErrorTitle);
+    return true;
+}
+
+// Reads the property declarations of one script component type. Reading runs
+// script (getters, valueOf, proxies), so every step may throw: a throw is
+// reported and costs the declaration it happened in, never the others.
+class PropertyReader {
+  public:
+    PropertyReader(v8::Isolate* isolate, v8::Local<v8::Context> context, std::string typeName)
+        : isolate_(isolate), context_(context), caught_(isolate), typeName_(std::move(typeName)) {}
+
+    // The type's table; nothing when the context holds no object of the
+    // type's name, in which case the type is left unregistered so that a
+    // corrected file registers at the next run.
+    std::optional<PropertyTable> Read() {
+        v8::Local<v8::Value> type;
+        if (!Get(context_->Global(), typeName_).ToLocal(&type)) {
+            Threw();
+            return std::nullopt;
+        }
+        if (!type->IsObject()) {
+            ConsoleWarning("Skipped component " + typeName_,
+                           "After its file ran, the global object holds no object named " +
+                               typeName_ +
+                               ". A top-level let, const or class is not a member of the "
+                               "global object: define the type with var.");
+            return std::nullopt;
+        }
+        PropertyTable table;
+        v8::Local<v8::Value> declared;
+        if (!Get(type.As<v8::Object>(), "properties").ToLocal(&declared)) {
+            Threw();
+            return table;
+        }
+        if (declared->IsUndefined())
+            return table;
+        if (!declared->IsObject()) {
+            ConsoleWarning("Component " + typeName_ + " has no properties",
+                           "Its \"properties\" is not an object.");
+            return table;
+        }
+        ReadEach(declared.As<v8::Object>(), table);
+        return table;
+    }
+
+  private:
+    void ReadEach(v8::Local<v8::Object> declared, PropertyTable& table) {
+        v8::Local<v8::Array> names;
+        if (!declared
+                 ->GetOwnPropertyNames(context_, v8::PropertyFilter::ONLY_ENUMERABLE,
+                                       v8::KeyConversionMode::kConvertToString)
+                 .ToLocal(&names)) {
+            Threw();
+            return;
+        }
+        for (uint32_t i = 0; i < names->Length(); ++i) {
+            v8::Local<v8::Value> name;
+            if (!names->Get(context_, i).ToLocal(&name)) {
+                Threw();
+                continue;
+            }
+            if (!name->IsString())
+                continue;
+            const std::string propertyName = ToStdString(isolate_, name);
+            v8::Local<v8::Value> entry;
+            if (!declared->GetRealNamedProperty(context_, name.As<v8::String>()).ToLocal(&entry) &&
+                Threw())
+                continue;
+            if (entry.IsEmpty() || !entry->IsObject()) {
+                WarnSkipped(propertyName, "Its description is not an object.");
+                continue;
+            }
+            std::optional<PropertyInfo> info = ReadOne(propertyName, entry.As<v8::Object>());
+            if (info)
+                table.try_emplace(propertyName, std::move(*info));
+        }
+    }
+
+    std::optional<PropertyInfo> ReadOne(const std::string& propertyName,
+                                        v8::Local<v8::Object> entry) {
+        v8::Local<v8::Value> typeCode;
+        if (!Get(entry, "type").ToLocal(&typeCode))
+            return Failed();
+        const auto kind = static_cast<int32_t>(ToLow32Bits(isolate_, typeCode));
+        if (Threw())
+            return std::nullopt;
+        if (kind < static_cast<int32_t>(PropertyKind::Bool) ||
+            kind > static_cast<int32_t>(PropertyKind::Vector)) {
+            WarnSkipped(propertyName, "Its \"type\" " + std::to_string(kind) +
+                                          " is not one of 1 (bool) to 6 (vector).");
+            return std::nullopt;
+        }
+        if (static_cast<PropertyKind>(kind) == PropertyKind::Vector)
+            return PropertyInfo::ForScript(0.0f, 0.0f);
+        v8::Local<v8::Value> given;
+        if (!Get(entry, "defaultValue").ToLocal(&given))
+            return Failed();
+        PropertyInfo info;
+        switch (static_cast<PropertyKind>(kind)) {
+        case PropertyKind::Bool:
+            info = PropertyInfo::ForScript(ToBool(isolate_, given));
+            break;
+        case PropertyKind::Unsigned:
+            info = PropertyInfo::ForScript(ToLow32Bits(isolate_, given));
+            break;
+        case PropertyKind::Int:
+            info = PropertyInfo::ForScript(static_cast<int32_t>(ToLow32Bits(isolate_, given)));
+            break;
+        case PropertyKind::Float:
+            info = PropertyInfo::ForScript(ToFloat(isolate_, given));
+            break;
+        default: // String, the one kind left
+            info = PropertyInfo::ForScript(ToStdString(isolate_, given));
+            break;
+        }
+        if (Threw())
+            return std::nullopt;
+        return info;
+    }
+
+    v8::MaybeLocal<v8::Value> Get(v8::Local<v8::Object> object, const std::string& key) {
+        return object->Get(context_, ScriptString(isolate_, key));
+    }
+
+    // Reports a pending exception and clears it for the next step.
+    bool Threw() {
+        if (!caught_.HasCaught())
+            return false;
+        ReportScriptError(isolate_, caught_, runErrorTitle);
+        caught_.Reset();
+        return true;
+    }
+
+    std::optional<PropertyInfo> Failed() {
+        Threw();
+        return std::nullopt;
+    }
+
+    void WarnSkipped(const std::string& propertyName, const std::string& reason) {
+        ConsoleWarning("Skipped property " + propertyName + " of component " + typeName_, reason);
+    }
+
+    v8::Isolate* isolate_;
+    v8::Local<v8::Context> context_;
+    v8::TryCatch caught_;
+    std::string typeName_;
+};
+
+} // namespace
+
+void Game::LoadScriptsAndArchetypes() {
+    MakeScriptContext();
+    // The lock is held across every file: loaders nest their own entries.
+    ScriptEntry entry(isolate);
+    LoadContentFolder(
+        nullptr, "Libraries",
+        [this](const std::string& name, const std::string& path, void* data) {
+            LoadLibraryScript(name, path, data);
+        },
+        "lib");
+    LoadContentFolder(
+        nullptr, "Components",
+        [this](const std::string& name, const std::string& path, void* data) {
+            LoadComponentScript(name, path, data);
+        },
+        "");
+    // Archetype files are not read yet: the walk only names them, warns of
+    // stray files and moves the loading text.
+    LoadContentFolder(nullptr, "Archetypes", ContentLoader(), "archetype");
+    ConsolePrintLine("Done loading archetypes.", grey, black);
+}
+
+void Game::LoadLibraryScript(const std::string& name, const std::string& path, void*) {
+    ScriptEntry entry(isolate);
+    if (entry.Entered().IsEmpty())
+        return;
+    RunScriptFile(isolate, entry.Entered(), name, path);
+}
+
+void Game::LoadComponentScript(const std::string& name, const std::string& path, void*) {
+    ScriptEntry entry(isolate);
+    const v8::Local<v8::Context> context = entry.Entered();
+    if (context.IsEmpty() || !RunScriptFile(isolate, context, name, path))
+        return;
+    std::optional<PropertyTable> properties = PropertyReader(isolate, context, name).Read();
+    // A name already registered, a native type's included, keeps its entry.
+    if (properties)
+        RegisterComponentType(name, ComponentType::ForScript(name, std::move(*properties)));
+}
+
+} // namespace Trel
