@@ -2,6 +2,7 @@
 
 #include "core/component.h"
 #include "core/console_log.h"
+#include "core/event_system.h"
 #include "core/game.h"
 #include "core/space.h"
 
@@ -10,7 +11,8 @@ namespace Trel {
 int32_t nextEntityId = 0;
 
 Entity::Entity(Space* space, std::string name)
-    : id(nextEntityId++), space(space), name(std::move(name)) {}
+    : id(nextEntityId++), space(space), name(std::move(name)),
+      events(std::make_shared<EventSystem>(EventOwnerKind::Entity, id)) {}
 
 Handlet<Component> Entity::GetComponent(const std::string& typeName) const {
     const auto found = components.find(typeName);
@@ -97,12 +99,17 @@ void Entity::Destroy() {
     alive = false;
     while (!components.empty())
         RemoveComponent(components.begin()->first);
-    // The space's name index lets go of the entity here, with the space's
-    // queries.
+    if (space)
+        space->UnregisterName(*this);
     game->entitiesById.erase(id);
+    // A dispatch running on the table keeps it until the dispatch ends.
+    if (events) {
+        events->Clear();
+        events.reset();
+    }
     // The cell serves a later entity; every handle of this one reads null.
     game->entityCells.Release(cell.Cell());
-    // The script object is released here, with the script bridge.
+    ReleaseScriptObject();
 }
 
 } // namespace Trel

@@ -2,21 +2,24 @@
 
 #include "core/handlet.h"
 #include "core/transform.h"
+#include "script/script_object.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace Trel {
 
 class Component;
+class EventSystem;
 class Space;
 
 // Entity ids of the running game; the game's shutdown sets it back to 0.
 extern int32_t nextEntityId;
 
 // An object of the game world, kept by value in its space.
-class Entity {
+class Entity : public Scriptable {
   public:
     // Takes its id from nextEntityId. The space gives it its cell.
     Entity(Space* space, std::string name);
@@ -40,8 +43,16 @@ class Entity {
     // the entity. An entity already destroyed is left alone.
     void Destroy();
 
-    // The script object's persistent handle joins the entity here, with the
-    // script bridge.
+    // The entity's one script object, bound to its cell; empty while the
+    // run has no entity template.
+    v8::Local<v8::Object> ScriptObject();
+
+    // The run's entity template: built on the first frame, released at
+    // shutdown.
+    static ScriptTemplate scriptTemplate;
+    static void BindScript(v8::Isolate* isolate);
+    static void ReleaseScriptTemplate();
+
     int32_t id;
     Transform transform;
     Space* space;
@@ -54,8 +65,8 @@ class Entity {
     // The entity's own handle: its cell, at the generation it was given.
     Handlet<Entity> cell;
     std::map<std::string, Handlet<Component>> components;
-    // The entity's event table joins here, with the event tables; Destroy
-    // empties and frees it right after the id leaves the game's map.
+    // The entity's listeners; null once the entity is destroyed.
+    std::shared_ptr<EventSystem> events;
     uint32_t linkID = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/module_path.h"
 #include "platform/native_window.h"
+#include "script/event_objects.h"
 #include "script/script_engine.h"
 
 #include <iostream>
@@ -21,6 +22,7 @@ namespace Trel {
 
 Game* game = nullptr;
 bool suspendTweening = false;
+float stepAccumulator = 0.0f;
 
 namespace {
 constexpr const char* gameTitle = "Quorvane";
@@ -99,6 +101,7 @@ void Game::StartUp() {
     else
         OpenConsole();
     std::cout << "*** HOOK: Game:GameStarted ***" << std::endl;
+    events = std::make_shared<EventSystem>(EventOwnerKind::Game);
     if (!restarting)
         nextLevel = "SplashScreens";
 }
@@ -148,6 +151,7 @@ void Game::Shutdown() {
             QueueSpaceForDestruction(space);
     }
     DestroyPendingSpaces();
+    events->Clear();
     if (!levelChange) {
         if (sound)
             sound->Release();
@@ -224,6 +228,7 @@ void Game::MainLoop() {
 
 void Game::FirstFrame() {
     LoadScriptsAndArchetypes();
+    BindScriptTemplates();
     LoadLevel(nextLevel);
 }
 
@@ -234,9 +239,45 @@ void Game::LoadLevel(const std::string& name) {
 }
 
 void Game::Update(float dt) {
-    (void)dt;
+    const float scaled = dt * timeScale;
     if (window && window->Native().HasInputFocus())
         Input::Poll();
+    if (!editMode) {
+        stepAccumulator += dt;
+        if (stepAccumulator > stepCap)
+            stepAccumulator = stepCap;
+        while (stepAccumulator > fixedStep) {
+            // The physics step joins here: clear the step's manifolds, update
+            // the RigidBody pool with the fixed step, run the collision step,
+            // clear the manifolds again.
+            stepAccumulator -= fixedStep;
+            ++fixedStepsRun;
+        }
+        // The per-frame simulation pools join here, with the scaled time and
+        // in this order: clear the bodies' forces, the Animator pool, the
+        // hit-box test, the HitBoxManager pool, the SoundEmitter pool.
+    }
+    UpdateSpaceScripts(scaled, dt);
+    if (sound)
+        sound->Update();
+    // Mouse-click resolution and the editor cursor's update join here.
+    // The drawing pools join here, with the scaled time and in this order:
+    // Sprite, ParticleEmitter, SpriteText, BloomEffect, BlurEffect.
+}
+
+void Game::UpdateSpaceScripts(float scaled, float dt) {
+    for (Space& space : spaces) {
+        if (space.destroyed)
+            continue;
+        if (!editMode && isolate) {
+            if (scaled > 0.0f && !space.paused && space.events->HasList("onLogicUpdate"))
+                DispatchUpdateEvent(*space.events, "onLogicUpdate", scaled);
+            if (space.events->HasList("onFrameUpdate"))
+                DispatchUpdateEvent(*space.events, "onFrameUpdate", dt);
+        }
+        // The space's click tests and its camera's update (scaled time) join
+        // here.
+    }
 }
 
 void Game::Frame() {

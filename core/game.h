@@ -3,6 +3,7 @@
 #include "content/content_loader.h"
 #include "content/game_resources.h"
 #include "core/component_type.h"
+#include "core/event_system.h"
 #include "core/handlet.h"
 #include "graphics/render_buffer.h"
 #include "script/script_engine.h"
@@ -90,6 +91,10 @@ class Game {
     std::string appliedTitle = "Quorvane";
     std::unordered_map<int32_t, int32_t> linkIds;
     std::deque<int32_t> dispatchStack;
+    // The game-wide listeners; made again by every start-up.
+    std::shared_ptr<EventSystem> events = std::make_shared<EventSystem>(EventOwnerKind::Game);
+    // Fixed steps run since the game was made.
+    uint64_t fixedStepsRun = 0;
     std::unordered_map<int32_t, Handlet<Entity>> entitiesById;
     // The component type registry: never emptied, so it outlives every run.
     std::unordered_map<std::string, ComponentType> componentTypes;
@@ -131,6 +136,9 @@ class Game {
     // Builds the run's script world and loads the requested level.
     void FirstFrame();
     void Update(float dt);
+    // Each space's "onLogicUpdate" (scaled time) and "onFrameUpdate" (real
+    // time), in list order.
+    void UpdateSpaceScripts(float scaled, float dt);
     void LoadLevel(const std::string& name);
 
     // Hands every plain file of the data folder's sub-folder to loader, named
@@ -160,6 +168,8 @@ class Game {
     // The "Console" and `Trel` objects, made inside the new context.
     void BindConsole(v8::Local<v8::Context> context);
     void BindGameApi(v8::Local<v8::Context> context);
+    // The run's templates of engine objects that scripts receive.
+    void BindScriptTemplates();
     // Lets go of everything the run kept in script, before its isolate goes.
     void ReleaseScriptState();
 
@@ -178,5 +188,12 @@ extern Game* game;
 
 // Sprites draw without interpolation while set.
 extern bool suspendTweening;
+
+// The simulation's fixed step and the most real time one frame may hand it
+// (three steps), both as single floats.
+inline constexpr float fixedStep = 0.016666668f;
+inline constexpr float stepCap = 0.050000004f;
+// Real time not yet consumed by fixed steps; carried across frames and runs.
+extern float stepAccumulator;
 
 } // namespace Trel

@@ -1,10 +1,25 @@
 #include "core/space.h"
 
+#include "core/event_system.h"
 #include "core/game.h"
+#include "graphics/window.h"
+#include "input/input.h"
 
 namespace Trel {
 
+namespace {
+Vector2 ClientSize() {
+    if (!game->window)
+        return {};
+    return {static_cast<float>(game->window->width), static_cast<float>(game->window->height)};
+}
+} // namespace
+
+Space::Space(std::string spaceName)
+    : name(std::move(spaceName)), events(std::make_shared<EventSystem>(EventOwnerKind::Space)) {}
+
 Space::~Space() {
+    events->Clear();
     for (Entity& entity : entities)
         entity.Destroy();
 }
@@ -12,8 +27,88 @@ Space::~Space() {
 Handlet<Entity> Space::CreateEntity(const std::string& entityName) {
     Entity& entity = entities.emplace_back(this, entityName);
     entity.cell = Handlet<Entity>(game->entityCells.Acquire(&entity));
+    entity.destroyRequested = false;
+    // The seam for the entity's click record: it gets the cell as its owner
+    // with mouse clicking.
+    if (entity.name.empty())
+        entity.name = "unnamed_" + std::to_string(entity.id);
     game->entitiesById.try_emplace(entity.id, entity.cell);
+    entitiesByName.try_emplace(entity.name, entity.cell);
     return entity.cell;
+}
+
+Handlet<Entity> Space::CreateEntityAt(const std::string& entityName, Vector2 position,
+                                      const std::string& archetypeName) {
+    const Handlet<Entity> made = CreateEntity(entityName);
+    Entity& entity = *made;
+    entity.transform.translation = position;
+    if (!archetypeName.empty())
+        entity.ApplyArchetype(archetypeName);
+    Transform& transform = entity.transform;
+    transform.previousTranslation = transform.translation;
+    transform.previousScale = transform.scale;
+    transform.previousRotation = transform.rotation;
+    return made;
+}
+
+std::vector<Handlet<Entity>> Space::FindEntitiesByName(const std::string& entityName) const {
+    std::vector<Handlet<Entity>> found;
+    for (const Entity& entity : entities) {
+        if (entity.alive && entity.name == entityName)
+            found.push_back(entity.cell);
+    }
+    return found;
+}
+
+std::vector<Handlet<Entity>> Space::GetAllEntities() const {
+    std::vector<Handlet<Entity>> found;
+    for (const Entity& entity : entities) {
+        if (entity.alive)
+            found.push_back(entity.cell);
+    }
+    return found;
+}
+
+Handlet<Entity> Space::FindEntityByName(const std::string& entityName) const {
+    const auto found = entitiesByName.find(entityName);
+    if (found == entitiesByName.end() || !found->second)
+        return {};
+    return found->second;
+}
+
+void Space::UnregisterName(const Entity& entity) {
+    if (entity.name.empty())
+        return;
+    // Usually the entry under its own name; a renamed entity is searched for.
+    if (const auto own = entitiesByName.find(entity.name);
+        own != entitiesByName.end() && own->second.Get() == &entity) {
+        entitiesByName.erase(own);
+        return;
+    }
+    for (auto at = entitiesByName.begin(); at != entitiesByName.end(); ++at) {
+        if (at->second.Get() == &entity) {
+            entitiesByName.erase(at);
+            return;
+        }
+    }
+}
+
+Vector2 Space::MouseToWorld() const {
+    return ScreenToWorld(
+        {static_cast<float>(Input::cursor.x), static_cast<float>(Input::cursor.y)});
+}
+
+Vector2 Space::ScreenToWorld(Vector2 pixel) const {
+    const Vector2 client = ClientSize();
+    return camera.ScreenToWorld(pixel, client.x, client.y);
+}
+
+bool Space::IsOnScreen(const Entity&) const {
+    // Only a sprite with an image selected can be measured; until sprites
+    // select images, every entity may show. The measure joins here with the
+    // sprite: its image's size in world units times the entity's scale,
+    // shifted by the pivot, through camera.MayShow.
+    return true;
 }
 
 } // namespace Trel

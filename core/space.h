@@ -2,32 +2,79 @@
 
 #include "core/entity.h"
 #include "core/handlet.h"
+#include "core/vector2.h"
+#include "graphics/camera.h"
 
 #include <deque>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace Trel {
 
-// A named layer of the world.
+class EventSystem;
+
+// One parallax layer of a space, as its level file gives it.
+struct ParallaxLayer {
+    bool flag = false;
+    float factor = 0.0f;
+    std::string name;
+};
+
+// A named layer of the world. Spaces are built in place in the game's list
+// and never copied, so nothing shares a space's event table.
 class Space {
   public:
-    explicit Space(std::string spaceName) : name(std::move(spaceName)) {}
+    explicit Space(std::string spaceName);
     Space(const Space&) = delete;
     Space& operator=(const Space&) = delete;
-    // Destroys the entities still alive.
+    // Destroys the entities still alive and drops the space's listeners.
     ~Space();
 
-    // A new entity with the next id, registered with the game by id; its
-    // components are neither added nor initialised.
+    // A new entity with the next id, registered with the game by id and with
+    // the space by name (the first entity of a name keeps the name's entry).
+    // An empty name becomes "unnamed_" and the id. Its components are
+    // neither added nor initialised.
     Handlet<Entity> CreateEntity(const std::string& entityName);
+    // The same, placed at `position` and built from the archetype (none when
+    // empty); its previous transform equals its current one, so its first
+    // drawing does not glide in from elsewhere.
+    Handlet<Entity> CreateEntityAt(const std::string& entityName, Vector2 position,
+                                   const std::string& archetypeName);
+
+    // The alive entities, or those with exactly this name, in creation order.
+    std::vector<Handlet<Entity>> FindEntitiesByName(const std::string& entityName) const;
+    std::vector<Handlet<Entity>> GetAllEntities() const;
+    // The name index: the first entity created with the name, while it lives.
+    Handlet<Entity> FindEntityByName(const std::string& entityName) const;
+    // Erases the name entry that leads to this entity, whatever it is called
+    // now.
+    void UnregisterName(const Entity& entity);
+
+    // The world point under the polled mouse cursor, or under a client pixel,
+    // through the live camera.
+    Vector2 MouseToWorld() const;
+    Vector2 ScreenToWorld(Vector2 pixel) const;
+    // Whether the entity's sprite may show in the live camera; true for
+    // whatever cannot be measured.
+    bool IsOnScreen(const Entity& entity) const;
 
     std::string name;
-    int index = 0; // position in the game's list, and of its camera view
     bool destroyed = false;
+    Camera camera;
+    // The camera as the level file set it.
+    Camera levelCamera;
+    int index = 0; // position in the game's list, and of its camera view
+    float depthOffset = 0.0f;
     bool paused = false;
+    std::vector<ParallaxLayer> parallaxLayers;
+    float parallaxOffset = 0.0f;
+    std::shared_ptr<EventSystem> events;
     // Every entity ever created in the space, in creation order; places never
     // move, so addresses stay valid.
     std::deque<Entity> entities;
+    std::unordered_map<std::string, Handlet<Entity>> entitiesByName;
 };
 
 } // namespace Trel

@@ -1,4 +1,6 @@
+#include "core/entity.h"
 #include "core/game.h"
+#include "script/event_objects.h"
 #include "script/value_objects.h"
 
 namespace Trel {
@@ -17,10 +19,17 @@ void Game::MakeScriptContext() {
     BindGameApi(made);
 }
 
+void Game::BindScriptTemplates() {
+    Entity::BindScript(isolate);
+    UpdateEvent::BindScript(isolate);
+}
+
 void Game::ReleaseScriptState() {
     if (!isolate)
         return;
     ScriptEntry entry(isolate, ScriptEntry::Context::Skip);
+    Entity::ReleaseScriptTemplate();
+    UpdateEvent::ReleaseScriptTemplate();
     ReleaseValueClasses();
     context.Reset();
 }

@@ -66,6 +66,10 @@ void BindAddress(v8::Local<v8::Object> object, const ScriptType& type, void* add
     object->SetInternalField(ScriptField::native, v8::External::New(object->GetIsolate(), address));
 }
 
+void UnbindAddress(v8::Local<v8::Object> object) {
+    object->SetInternalField(ScriptField::native, v8::Undefined(object->GetIsolate()));
+}
+
 void* AddressIn(v8::Local<v8::Value> value, const ScriptType& type) {
     if (!type.Owns(value))
         return nullptr;

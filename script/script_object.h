@@ -115,6 +115,9 @@ template <class T> Handlet<T> CellOf(v8::Local<v8::Value> value, const ScriptTyp
 // written again at every hand-out.
 void BindAddress(v8::Local<v8::Object> object, const ScriptType& type, void* address);
 void* AddressIn(v8::Local<v8::Value> value, const ScriptType& type);
+// The object stops reaching its native object: scripts still holding it see
+// it as gone.
+void UnbindAddress(v8::Local<v8::Object> object);
 template <class T> T* AddressOf(v8::Local<v8::Value> value, const ScriptType& type) {
     return static_cast<T*>(AddressIn(value, type));
 }

@@ -33,6 +33,7 @@ struct ScriptWorld : ::testing::Test {
         isolate = NewRunIsolate();
         t.game->isolate = isolate;
         t.game->MakeScriptContext();
+        t.game->BindScriptTemplates();
     }
 
     void TearDown() override {

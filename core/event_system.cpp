@@ -1,0 +1,186 @@
+#include "core/event_system.h"
+
+#include "core/console_log.h"
+#include "core/entity.h"
+#include "core/game.h"
+#include "script/script_values.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace Trel {
+
+namespace {
+constexpr int grey = 7;
+constexpr int black = 0;
+
+bool TracesEvents() {
+    return game->debugMessageSetting == 1 || game->debugMessageSetting == 3;
+}
+
+Entity* AliveEntity(int32_t id) {
+    const auto found = game->entitiesById.find(id);
+    if (found == game->entitiesById.end())
+        return nullptr;
+    Entity* entity = found->second.Get();
+    return entity && entity->alive ? entity : nullptr;
+}
+
+void PrintDispatchHeader(const std::string& eventName) {
+    ConsolePrintLine("\n" + std::string(42, '='), grey, black);
+    ConsolePrint("Event \"" + eventName, grey, black);
+    ConsolePrintLine("\" is being sent to", grey, black);
+    ConsolePrintLine(std::string(42, '-'), grey, black);
+}
+} // namespace
+
+int32_t Listener::Invoke(v8::Local<v8::Value> data) {
+    v8::Isolate* isolate = scriptIsolate;
+    ScriptEntry entry(isolate);
+    const v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    const auto found = game->entitiesById.find(ownerId);
+    if (found == game->entitiesById.end())
+        return -1;
+    const Handlet<Entity> handle = found->second;
+    Entity* entity = handle.Get();
+    if (!entity || context.IsEmpty())
+        return -1;
+    // The call may connect listeners to the list holding this one, moving
+    // it: nothing of the listener is read after the call.
+    const int32_t id = ownerId;
+    const v8::Local<v8::Value> function = callback.Get(isolate);
+    const v8::Local<v8::Value> receiver = owner.Get(isolate);
+
+    game->dispatchStack.push_back(id);
+    if (TracesEvents()) {
+        ConsolePrint("Event dispatching to ", grey, black);
+        ConsolePrintLine(entity->name, grey, black);
+    }
+    v8::Local<v8::Value> arguments[] = {entity->ScriptObject(), data};
+    if (arguments[0].IsEmpty())
+        arguments[0] = v8::Undefined(isolate);
+    if (!function.IsEmpty() && function->IsFunction()) {
+        // The listener's result means nothing to the engine.
+        const v8::MaybeLocal<v8::Value> result =
+            function.As<v8::Function>()->Call(context, receiver, 2, arguments);
+        (void)result;
+    } else {
+        const std::string text =
+            (function.IsEmpty() ? std::string("undefined") : ToStdString(isolate, function)) +
+            " is not a function";
+        isolate->ThrowException(v8::Exception::TypeError(ScriptString(isolate, text)));
+    }
+    game->dispatchStack.pop_back();
+
+    Entity* after = handle.Get();
+    return after && after->destroyRequested ? after->id : -1;
+}
+
+void EventSystem::Connect(v8::Local<v8::Value> callback, v8::Local<v8::Value> owner,
+                          const std::string& eventName) {
+    v8::Isolate* isolate = scriptIsolate;
+    ScriptEntry entry(isolate);
+    if (owner.IsEmpty() || !owner->IsObject())
+        return;
+    v8::Local<v8::Value> idValue;
+    if (!owner.As<v8::Object>()
+             ->Get(isolate->GetCurrentContext(), ScriptString(isolate, "owner_id"))
+             .ToLocal(&idValue))
+        return; // the getter threw; the exception reaches the connecting script
+    Listener listener;
+    listener.ownerId = ToInt32(isolate, idValue);
+    listener.callback.Set(isolate, callback);
+    listener.owner.Set(isolate, owner);
+    lists_[eventName].push_back(std::move(listener));
+}
+
+void EventSystem::Dispatch(v8::Local<v8::Value> data, const std::string& eventName) {
+    v8::Isolate* isolate = scriptIsolate;
+    if (!isolate)
+        return;
+    ScriptEntry entry(isolate);
+    // A listener may destroy this table's owner, which lets go of the table.
+    const std::shared_ptr<EventSystem> keepAlive = weak_from_this().lock();
+    const EventOwnerKind kind = ownerKind;
+    const int32_t id = ownerId;
+    const auto found = lists_.find(eventName);
+    if (found == lists_.end())
+        return;
+    // Stays in place: lists are not erased while a dispatch runs.
+    std::vector<Listener>& list = found->second;
+    if (TracesEvents())
+        PrintDispatchHeader(eventName);
+
+    ++depth_;
+    // By index: listeners connected during the walk are appended and reached.
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].dropped)
+            continue;
+        v8::TryCatch caught(isolate);
+        int32_t destroyId = -1;
+        if (AliveEntity(list[i].ownerId)) {
+            destroyId = list[i].Invoke(data);
+        } else {
+            list[i].callback.Reset();
+            list[i].owner.Reset();
+            list[i].dropped = true;
+            hasDropped_ = true;
+        }
+        if (caught.HasCaught())
+            ReportScriptError(isolate, caught, "Event(" + eventName + ") Error: ");
+        if (destroyId >= 0) {
+            if (Entity* doomed = AliveEntity(destroyId))
+                doomed->Destroy();
+        }
+        if (kind == EventOwnerKind::Entity && !AliveEntity(id))
+            break;
+    }
+    if (--depth_ == 0 && hasDropped_)
+        RemoveDropped();
+}
+
+void EventSystem::Clear() {
+    if (lists_.empty())
+        return;
+    std::optional<ScriptEntry> entry;
+    if (scriptIsolate)
+        entry.emplace(scriptIsolate, ScriptEntry::Context::Skip);
+    if (depth_ == 0) {
+        lists_.clear();
+        hasDropped_ = false;
+        clearPending_ = false;
+        return;
+    }
+    // A dispatch is walking one of the lists: empty them in place.
+    for (auto& [name, list] : lists_) {
+        for (Listener& listener : list) {
+            listener.callback.Reset();
+            listener.owner.Reset();
+            listener.dropped = true;
+        }
+    }
+    hasDropped_ = true;
+    clearPending_ = true;
+}
+
+size_t EventSystem::ListenerCount(const std::string& eventName) const {
+    const auto found = lists_.find(eventName);
+    if (found == lists_.end())
+        return 0;
+    return static_cast<size_t>(std::count_if(found->second.begin(), found->second.end(),
+                                             [](const Listener& each) { return !each.dropped; }));
+}
+
+void EventSystem::RemoveDropped() {
+    for (auto at = lists_.begin(); at != lists_.end();) {
+        std::erase_if(at->second, [](const Listener& each) { return each.dropped; });
+        if (clearPending_ && at->second.empty())
+            at = lists_.erase(at);
+        else
+            ++at;
+    }
+    hasDropped_ = false;
+    clearPending_ = false;
+}
+
+} // namespace Trel
