@@ -1,6 +1,7 @@
 #include "audio/sound_emitter.h"
 #include "audio/sound_manager.h"
 #include "core/entity.h"
+#include "core/event_system.h"
 #include "core/game.h"
 #include "core/space.h"
 #include "graphics/graphics_manager.h"
@@ -19,6 +20,67 @@ using Setter = v8::PropertyCallbackInfo<void>;
 
 // The callbacks, apart from the game's own functions of the same names.
 namespace api {
+
+// The entity object of the entity, or undefined when there is none.
+void ReturnEntity(const Method& info, Entity* entity) {
+    if (!entity)
+        return;
+    const v8::Local<v8::Object> object = entity->ScriptObject();
+    if (!object.IsEmpty())
+        info.GetReturnValue().Set(object);
+}
+
+Entity* FindEntity(int32_t id) {
+    const auto found = game->entitiesById.find(id);
+    return found == game->entitiesById.end() ? nullptr : found->second.Get();
+}
+
+void Connect(const Method& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    ScriptEntry entry(isolate);
+    const std::string kind = ToStdString(isolate, info[1]);
+    const std::string eventName = ToStdString(isolate, info[2]);
+    const v8::Local<v8::Value> owner = info[0];
+    const v8::Local<v8::Value> target = info[3];
+    const ScriptType& entityType = Entity::scriptTemplate.type;
+    if (kind == "game") {
+        // Any engine object will do as the target; only the owner matters.
+        if (IsEngineObject(target))
+            game->events->Connect(info[4], owner, eventName);
+    } else if (kind == "space") {
+        if (!entityType.Owns(target))
+            return;
+        // Named by the fifth argument, or else the target's own; the
+        // callback is the sixth either way.
+        const bool named = info[4]->IsString();
+        const std::string spaceName = named ? ToStdString(isolate, info[4]) : std::string();
+        Space* space = nullptr;
+        if (named) {
+            space = game->FindSpaceByName(spaceName);
+        } else if (Entity* entity = CellOf<Entity>(target, entityType).Get()) {
+            space = entity->space;
+        }
+        if (space && space->events)
+            space->events->Connect(info[5], owner, eventName);
+    } else if (kind == "entity") {
+        Entity* entity = CellOf<Entity>(target, entityType).Get();
+        if (entity && entity->events)
+            entity->events->Connect(info[4], owner, eventName);
+    }
+}
+
+void FindEntityByID(const Method& info) {
+    ScriptEntry entry(info.GetIsolate());
+    ReturnEntity(info, FindEntity(ToInt32(info.GetIsolate(), info[0])));
+}
+
+void FindEntityByLinkID(const Method& info) {
+    ScriptEntry entry(info.GetIsolate());
+    const int32_t linkId = ToInt32(info.GetIsolate(), info[0]);
+    const auto found = game->linkIds.find(linkId);
+    if (found != game->linkIds.end())
+        ReturnEntity(info, FindEntity(found->second));
+}
 
 bool IsGroup(int32_t group) {
     return group >= 0 && group < collisionGroups;
@@ -85,9 +147,7 @@ void PauseAllExcept(const Method& info) {
     v8::Local<v8::Value> ownerId;
     if (!info.This()->Get(entry.Entered(), ScriptString(isolate, "owner_id")).ToLocal(&ownerId))
         return;
-    const int32_t id = ToInt32(isolate, ownerId);
-    const auto found = game->entitiesById.find(id);
-    const Entity* owner = found == game->entitiesById.end() ? nullptr : found->second.Get();
+    const Entity* owner = FindEntity(ToInt32(isolate, ownerId));
     if (owner && owner->space)
         game->PauseAllExcept(owner->space->name);
 }
@@ -122,6 +182,20 @@ void UnpauseAllSounds(const Method&) {
         game->sound->SetPaused(false);
 }
 
+void GetMousePosition(const Method& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    ScriptEntry entry(isolate);
+    const Space* main = game->FindSpaceByName("main");
+    if (!main)
+        return;
+    const Vector2 point = main->MouseToWorld();
+    const v8::Local<v8::Context> context = entry.Entered();
+    const v8::Local<v8::Object> position = v8::Object::New(isolate);
+    position->Set(context, ScriptString(isolate, "x"), v8::Number::New(isolate, point.x)).Check();
+    position->Set(context, ScriptString(isolate, "y"), v8::Number::New(isolate, point.y)).Check();
+    info.GetReturnValue().Set(position);
+}
+
 void SetDebugMessageSetting(const Method& info) {
     ScriptEntry entry(info.GetIsolate());
     game->debugMessageSetting = ToInt32(info.GetIsolate(), info[0]);
@@ -134,6 +208,12 @@ void LoadLevel(const Method& info) {
     game->nextLevel = ToStdString(info.GetIsolate(), info[0]);
     game->levelChange = true;
     game->editMode = false;
+}
+
+void DispatchEvent(const Method& info) {
+    ScriptEntry entry(info.GetIsolate());
+    const std::string eventName = ToStdString(info.GetIsolate(), info[0]);
+    game->events->Dispatch(info[1], eventName);
 }
 
 } // namespace api
@@ -183,8 +263,11 @@ void SetAccessor(v8::Local<v8::Context> context, v8::Local<v8::Object> object, c
 void Game::BindGameApi(v8::Local<v8::Context> context) {
     v8::Isolate* isolate = context->GetIsolate();
     const v8::Local<v8::Object> api = v8::Object::New(isolate);
+    SetMethod(context, api, "Connect", api::Connect);
+    SetMethod(context, api, "FindEntityByID", api::FindEntityByID);
     SetMethod(context, api, "GetCollisionTableState", api::GetCollisionTableState);
     SetMethod(context, api, "SetCollisionTableState", api::SetCollisionTableState);
+    SetMethod(context, api, "FindEntityByLinkID", api::FindEntityByLinkID);
     SetMethod(context, api, "GetUniqueIDFromLinkID", api::GetUniqueIDFromLinkID);
     SetMethod(context, api, "CastRay", api::CastRay);
     SetMethod(context, api, "QuitGame", api::QuitGame);
@@ -195,8 +278,10 @@ void Game::BindGameApi(v8::Local<v8::Context> context) {
     SetMethod(context, api, "CheckInputMethod", api::CheckInputMethod);
     SetMethod(context, api, "PauseAllSounds", api::PauseAllSounds);
     SetMethod(context, api, "UnpauseAllSounds", api::UnpauseAllSounds);
+    SetMethod(context, api, "GetMousePosition", api::GetMousePosition);
     SetMethod(context, api, "SetDebugMessageSetting", api::SetDebugMessageSetting);
     SetMethod(context, api, "LoadLevel", api::LoadLevel);
+    SetMethod(context, api, "DispatchEvent", api::DispatchEvent);
     SetAccessor(context, api, "timeScale", GetTimeScale, SetTimeScale);
     SetAccessor(context, api, "clientWidth", GetClientWidth);
     SetAccessor(context, api, "clientHeight", GetClientHeight);

@@ -1,6 +1,8 @@
 #include "audio/sound_emitter.h"
 #include "audio/sound_manager.h"
+#include "core/event_system.h"
 #include "core/space.h"
+#include "event_fixture.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/window.h"
 #include "input/input.h"
@@ -9,6 +11,7 @@
 #include "script_fixture.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace Trel {
@@ -36,10 +39,12 @@ struct GameApi : ScriptWorld {
 
 TEST_F(GameApi, OffersItsFunctionsAndValuesUnderTheirNamesInOrder) {
     EXPECT_EQ(Run("Object.keys(Trel).join()"),
-              "GetCollisionTableState,SetCollisionTableState,GetUniqueIDFromLinkID,CastRay,"
-              "QuitGame,PauseAllExcept,UnpauseAll,IsFullScreen,SetFullScreen,CheckInputMethod,"
-              "PauseAllSounds,UnpauseAllSounds,SetDebugMessageSetting,LoadLevel,timeScale,"
-              "clientWidth,clientHeight,currentLevel,playMusic,playSoundEffects,Debugging");
+              "Connect,FindEntityByID,GetCollisionTableState,SetCollisionTableState,"
+              "FindEntityByLinkID,GetUniqueIDFromLinkID,CastRay,QuitGame,PauseAllExcept,"
+              "UnpauseAll,IsFullScreen,SetFullScreen,CheckInputMethod,PauseAllSounds,"
+              "UnpauseAllSounds,GetMousePosition,SetDebugMessageSetting,LoadLevel,"
+              "DispatchEvent,timeScale,clientWidth,clientHeight,currentLevel,playMusic,"
+              "playSoundEffects,Debugging");
     EXPECT_EQ(Run("Trel.Debugging === true"), "true");
 }
 
@@ -150,6 +155,111 @@ TEST_F(GameApi, LinkIdsAndTheRayOfAnEmptyWorld) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.script), c.result) << c.script;
+}
+
+// A world of two spaces, "main" with the entities hero (0), crate (1) and a
+// destroyed one (2), and "hud"; the script holds their objects.
+struct GameApiWorld : testing::EventWorld {
+    void SetUp() override {
+        EventWorld::SetUp();
+        NewEntity("hero");
+        NewEntity("crate");
+        NewEntity("ghost");
+        hud = &t.game->CreateSpace("hud");
+        Run("var hero = Trel.FindEntityByID(0), crate = Trel.FindEntityByID(1);"
+            "var gone = Trel.FindEntityByID(2); destroy(2);"
+            "var owner = {owner_id: 0}; function f() {}");
+    }
+    Space* hud = nullptr;
+};
+
+TEST_F(GameApiWorld, ConnectPutsTheListenerInTheTableTheKindNames) {
+    const struct {
+        const char* script;
+        const char* table; // "game", "main", "hud", "hero", or null: none gets it
+    } cases[] = {
+        {"Trel.Connect(owner, 'game', 'e', hero, f)", "game"},
+        {"Trel.Connect(owner, 'game', 'e', gone, f)", "game"},
+        {"Trel.Connect(owner, 'game', 'e', {}, f)", nullptr},
+        {"Trel.Connect(owner, 'entity', 'e', hero, f)", "hero"},
+        {"Trel.Connect(owner, 'entity', 'e', gone, f)", nullptr},
+        {"Trel.Connect(owner, 'entity', 'e', {}, f)", nullptr},
+        {"Trel.Connect(owner, 'space', 'e', hero, 'hud', f)", "hud"},
+        {"Trel.Connect(owner, 'space', 'e', gone, 'hud', f)", "hud"},
+        {"Trel.Connect(owner, 'space', 'e', hero, f)", "main"},
+        {"Trel.Connect(owner, 'space', 'e', gone, f)", nullptr},
+        {"Trel.Connect(owner, 'space', 'e', hero, 'nowhere', f)", nullptr},
+        {"Trel.Connect(owner, 'space', 'e', {}, 'hud', f)", nullptr},
+        {"Trel.Connect(owner, 'spaces', 'e', hero, f)", nullptr},
+        {"Trel.Connect(undefined, 'entity', 'e', hero, f)", nullptr},
+        {"Trel.Connect(null, 'game', 'e', hero, f)", nullptr},
+    };
+    Entity& hero = *t.game->entitiesById.at(0).Get();
+    const std::pair<const char*, EventSystem*> tables[] = {{"game", t.game->events.get()},
+                                                           {"main", space->events.get()},
+                                                           {"hud", hud->events.get()},
+                                                           {"hero", hero.events.get()}};
+    for (const auto& c : cases) {
+        for (const auto& [name, table] : tables)
+            table->Clear();
+        EXPECT_EQ(Run(c.script), "undefined") << c.script;
+        for (const auto& [name, table] : tables) {
+            const bool expected = c.table && std::string(c.table) == name;
+            EXPECT_EQ(table->ListenerCount("e"), expected ? 1u : 0u) << c.script << " " << name;
+        }
+    }
+}
+
+TEST_F(GameApiWorld, GameWideEventsReachTheirListenersAtOnce) {
+    Run("Trel.Connect({owner_id: 1, tag: 'g'}, 'game', 'ping', hero, function (e, d) {"
+        "  log.push(this.tag + d + (e === crate)); });"
+        // A "space" connect without a space name takes the sixth argument,
+        // here none: the listener has nothing to call.
+        "Trel.Connect(owner, 'space', 'onLogicUpdate', hero, function () { log.push('x'); });");
+    EXPECT_EQ(Run("Trel.DispatchEvent('ping', 5); Trel.DispatchEvent('ping'); log.join()"),
+              "g5true,gundefinedtrue");
+    Run("dispatch('space', 0, 'onLogicUpdate', 0)");
+    EXPECT_EQ(Run("log.length"), "2");
+}
+
+TEST_F(GameApiWorld, FindFunctionsGiveEachEntityItsOneObject) {
+    t.game->linkIds[40] = 1;
+    t.game->linkIds[41] = 2;
+    const struct {
+        const char* script;
+        const char* result;
+    } cases[] = {
+        {"Trel.FindEntityByID(0) === hero && Trel.FindEntityByID(0) === hero", "true"},
+        // No id reads as 0.
+        {"Trel.FindEntityByID() === hero", "true"},
+        {"hero.mark = 7; Trel.FindEntityByID('0').mark", "7"},
+        {"typeof Trel.FindEntityByID(2)", "undefined"},
+        {"typeof Trel.FindEntityByID(99)", "undefined"},
+        {"Trel.FindEntityByLinkID(40) === crate", "true"},
+        {"typeof Trel.FindEntityByLinkID(41)", "undefined"},
+        {"typeof Trel.FindEntityByLinkID(1)", "undefined"},
+        {"Trel.GetUniqueIDFromLinkID(41)", "2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.script), c.result) << c.script;
+}
+
+TEST_F(GameApiWorld, MousePositionIsTheCursorInTheMainSpace) {
+    t.game->window = std::make_unique<Window>(std::make_unique<platform::NullWindow>());
+    t.game->window->width = 1920;
+    t.game->window->height = 1080;
+    space->camera.transform.translation = {4.0f, -2.0f};
+    const platform::ClientPoint savedCursor = Input::cursor;
+    Input::cursor = {1700, 100};
+    const Vector2 expected = space->MouseToWorld();
+    EXPECT_FLOAT_EQ(std::stof(Run("Trel.GetMousePosition().x")), expected.x);
+    EXPECT_FLOAT_EQ(std::stof(Run("Trel.GetMousePosition().y")), expected.y);
+    EXPECT_GT(expected.x, 4.0f);
+    EXPECT_GT(expected.y, -2.0f);
+    Input::cursor = savedCursor;
+    t.game->spacesByName.erase("main");
+    EXPECT_EQ(Run("typeof Trel.GetMousePosition()"), "undefined");
+    t.game->spacesByName["main"] = space;
 }
 
 class RecordingSound : public SoundManager {
