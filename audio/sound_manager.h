@@ -12,6 +12,9 @@ class SoundManager {
     virtual void Initialize() {}
     virtual void LoadBank(const std::string& name) { (void)name; }
     virtual void Update() {}
+    // Pauses or resumes all sound. The window's activation and the scripts
+    // share one paused state: a second pause changes nothing, and one resume
+    // ends it.
     virtual void SetPaused(bool paused) { (void)paused; }
     virtual void ReleaseAllEvents() {}
     virtual void Release() {}

@@ -162,6 +162,12 @@ class Game {
     void MakeScriptContext();
     void BindVector2(v8::Local<v8::ObjectTemplate> global);
     void BindColor(v8::Local<v8::ObjectTemplate> global);
+    // "print", "CheckInput" and "CheckSystemInput" on the global template.
+    void BindPrint(v8::Local<v8::ObjectTemplate> global);
+    void BindInputChecks(v8::Local<v8::ObjectTemplate> global);
+    // The "Console" and `Trel` objects, made inside the new context.
+    void BindConsole(v8::Local<v8::Context> context);
+    void BindGameApi(v8::Local<v8::Context> context);
     // The run's templates of engine objects that scripts receive.
     void BindScriptTemplates();
     // Lets go of everything the run kept in script, before its isolate goes.

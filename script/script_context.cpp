@@ -8,9 +8,15 @@ namespace Trel {
 void Game::MakeScriptContext() {
     ScriptEntry entry(isolate, ScriptEntry::Context::Skip);
     const v8::Local<v8::ObjectTemplate> global = v8::ObjectTemplate::New(isolate);
+    BindPrint(global);
+    BindInputChecks(global);
     BindVector2(global);
     BindColor(global);
-    context.Set(isolate, v8::Context::New(isolate, nullptr, global));
+    const v8::Local<v8::Context> made = v8::Context::New(isolate, nullptr, global);
+    context.Set(isolate, made);
+    const v8::Context::Scope inside(made);
+    BindConsole(made);
+    BindGameApi(made);
 }
 
 void Game::BindScriptTemplates() {

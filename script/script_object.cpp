@@ -29,6 +29,15 @@ bool ScriptType::Owns(v8::Local<v8::Value> value) const {
     return tag->IsInt32() && tag.As<v8::Int32>()->Value() == tag_;
 }
 
+bool IsEngineObject(v8::Local<v8::Value> value) {
+    if (value.IsEmpty() || !value->IsObject())
+        return false;
+    const v8::Local<v8::Object> object = value.As<v8::Object>();
+    return object->InternalFieldCount() == ScriptField::count &&
+           object->GetInternalField(ScriptField::tag)->IsInt32() &&
+           object->GetInternalField(ScriptField::native)->IsExternal();
+}
+
 v8::Local<v8::ObjectTemplate> ScriptTemplate::Build(v8::Isolate* isolate) {
     const v8::Local<v8::ObjectTemplate> made = v8::ObjectTemplate::New(isolate);
     ScriptType::Prepare(made);

@@ -111,6 +111,10 @@ template <class T> Handlet<T> CellOf(v8::Local<v8::Value> value, const ScriptTyp
                       generation.As<v8::Uint32>()->Value());
 }
 
+// Whether `value` is an object of any of the engine's types, bound to its
+// native object (which may be gone since).
+bool IsEngineObject(v8::Local<v8::Value> value);
+
 // Spaces, cameras and transforms: field 0 holds the object's address,
 // written again at every hand-out.
 void BindAddress(v8::Local<v8::Object> object, const ScriptType& type, void* address);

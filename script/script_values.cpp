@@ -57,6 +57,16 @@ std::optional<Vector2> ScriptToVec2(v8::Isolate* isolate, v8::Local<v8::Value> v
     return point;
 }
 
+void SetMethod(v8::Local<v8::Context> context, v8::Local<v8::Object> object, const char* name,
+               v8::FunctionCallback callback) {
+    v8::Isolate* isolate = context->GetIsolate();
+    const v8::Local<v8::Function> function =
+        v8::FunctionTemplate::New(isolate, callback)->GetFunction(context).ToLocalChecked();
+    const v8::Local<v8::String> key = ScriptString(isolate, name);
+    function->SetName(key);
+    object->Set(context, key, function).Check();
+}
+
 v8::Local<v8::String> ScriptString(v8::Isolate* isolate, const std::string& text) {
     return v8::String::NewFromUtf8(isolate, text.data(), v8::NewStringType::kNormal,
                                    static_cast<int>(text.size()))

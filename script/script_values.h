@@ -34,6 +34,10 @@ std::optional<Vector2> ScriptToVec2(v8::Isolate* isolate, v8::Local<v8::Value> v
 // A script string of native text (which may hold NUL characters).
 v8::Local<v8::String> ScriptString(v8::Isolate* isolate, const std::string& text);
 
+// Sets a function made from a native callback on `object`.
+void SetMethod(v8::Local<v8::Context> context, v8::Local<v8::Object> object, const char* name,
+               v8::FunctionCallback callback);
+
 // Prints a caught script error: an error entry with `title` and the
 // exception's text, then in light red the script's resource name,
 // ", Line Number <n> : " and the source line. An exception without a message

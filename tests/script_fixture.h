@@ -11,6 +11,21 @@
 
 namespace Trel::testing {
 
+// Runs `source` in the game's context: the completion value as text, or
+// "threw: " and the exception's text.
+inline std::string RunScript(v8::Isolate* isolate, const std::string& source) {
+    ScriptEntry entry(isolate);
+    v8::TryCatch caught(isolate);
+    v8::ScriptOrigin origin(isolate, ScriptString(isolate, "test.js"));
+    v8::Local<v8::Script> script;
+    v8::Local<v8::Value> result;
+    if (!v8::Script::Compile(entry.Entered(), ScriptString(isolate, source), &origin)
+             .ToLocal(&script) ||
+        !script->Run(entry.Entered()).ToLocal(&result))
+        return "threw: " + ToStdString(isolate, caught.Exception());
+    return ToStdString(isolate, result);
+}
+
 // A game with a live isolate and the run's context, without a main loop.
 struct ScriptWorld : ::testing::Test {
     void SetUp() override {
@@ -28,20 +43,7 @@ struct ScriptWorld : ::testing::Test {
         t.game->isolate = nullptr;
     }
 
-    // Runs `source` in the game's context: the completion value as text, or
-    // "threw: " and the exception's text.
-    std::string Run(const std::string& source) {
-        ScriptEntry entry(isolate);
-        v8::TryCatch caught(isolate);
-        v8::ScriptOrigin origin(isolate, ScriptString(isolate, "test.js"));
-        v8::Local<v8::Script> script;
-        v8::Local<v8::Value> result;
-        if (!v8::Script::Compile(entry.Entered(), ScriptString(isolate, source), &origin)
-                 .ToLocal(&script) ||
-            !script->Run(entry.Entered()).ToLocal(&result))
-            return "threw: " + ToStdString(isolate, caught.Exception());
-        return ToStdString(isolate, result);
-    }
+    std::string Run(const std::string& source) { return RunScript(isolate, source); }
 
     // A global function of the test; `data` comes back in the callback.
     void SetGlobalFunction(const char* name, v8::FunctionCallback callback, void* data) {

@@ -1,0 +1,297 @@
+#include "audio/sound_emitter.h"
+#include "audio/sound_manager.h"
+#include "core/entity.h"
+#include "core/event_system.h"
+#include "core/game.h"
+#include "core/space.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/window.h"
+#include "input/input.h"
+#include "physics/collision_table.h"
+#include "script/script_values.h"
+
+namespace Trel {
+
+namespace {
+
+using Method = v8::FunctionCallbackInfo<v8::Value>;
+using Getter = v8::PropertyCallbackInfo<v8::Value>;
+using Setter = v8::PropertyCallbackInfo<void>;
+
+// The callbacks, apart from the game's own functions of the same names.
+namespace api {
+
+// The entity object of the entity, or undefined when there is none.
+void ReturnEntity(const Method& info, Entity* entity) {
+    if (!entity)
+        return;
+    const v8::Local<v8::Object> object = entity->ScriptObject();
+    if (!object.IsEmpty())
+        info.GetReturnValue().Set(object);
+}
+
+Entity* FindEntity(int32_t id) {
+    const auto found = game->entitiesById.find(id);
+    return found == game->entitiesById.end() ? nullptr : found->second.Get();
+}
+
+void Connect(const Method& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    ScriptEntry entry(isolate);
+    const std::string kind = ToStdString(isolate, info[1]);
+    const std::string eventName = ToStdString(isolate, info[2]);
+    const v8::Local<v8::Value> owner = info[0];
+    const v8::Local<v8::Value> target = info[3];
+    const ScriptType& entityType = Entity::scriptTemplate.type;
+    if (kind == "game") {
+        // Any engine object will do as the target; only the owner matters.
+        if (IsEngineObject(target))
+            game->events->Connect(info[4], owner, eventName);
+    } else if (kind == "space") {
+        if (!entityType.Owns(target))
+            return;
+        // Named by the fifth argument, or else the target's own; the
+        // callback is the sixth either way.
+        const bool named = info[4]->IsString();
+        const std::string spaceName = named ? ToStdString(isolate, info[4]) : std::string();
+        Space* space = nullptr;
+        if (named) {
+            space = game->FindSpaceByName(spaceName);
+        } else if (Entity* entity = CellOf<Entity>(target, entityType).Get()) {
+            space = entity->space;
+        }
+        if (space && space->events)
+            space->events->Connect(info[5], owner, eventName);
+    } else if (kind == "entity") {
+        Entity* entity = CellOf<Entity>(target, entityType).Get();
+        if (entity && entity->events)
+            entity->events->Connect(info[4], owner, eventName);
+    }
+}
+
+void FindEntityByID(const Method& info) {
+    ScriptEntry entry(info.GetIsolate());
+    ReturnEntity(info, FindEntity(ToInt32(info.GetIsolate(), info[0])));
+}
+
+void FindEntityByLinkID(const Method& info) {
+    ScriptEntry entry(info.GetIsolate());
+    const int32_t linkId = ToInt32(info.GetIsolate(), info[0]);
+    const auto found = game->linkIds.find(linkId);
+    if (found != game->linkIds.end())
+        ReturnEntity(info, FindEntity(found->second));
+}
+
+bool IsGroup(int32_t group) {
+    return group >= 0 && group < collisionGroups;
+}
+
+void GetCollisionTableState(const Method& info) {
+    ScriptEntry entry(info.GetIsolate());
+    const int32_t a = ToInt32(info.GetIsolate(), info[0]);
+    const int32_t b = ToInt32(info.GetIsolate(), info[1]);
+    if (IsGroup(a) && IsGroup(b))
+        info.GetReturnValue().Set(collisionTable[a][b]);
+}
+
+void SetCollisionTableState(const Method& info) {
+    ScriptEntry entry(info.GetIsolate());
+    const int32_t a = ToInt32(info.GetIsolate(), info[0]);
+    const int32_t b = ToInt32(info.GetIsolate(), info[1]);
+    const int32_t state = ToInt32(info.GetIsolate(), info[2]);
+    if (!IsGroup(a) || !IsGroup(b))
+        return;
+    // Kept symmetric, so the order in which the collision step meets a pair
+    // does not matter.
+    collisionTable[a][b] = state;
+    collisionTable[b][a] = state;
+}
+
+void GetUniqueIDFromLinkID(const Method& info) {
+    ScriptEntry entry(info.GetIsolate());
+    const int32_t linkId = ToInt32(info.GetIsolate(), info[0]);
+    const auto found = game->linkIds.find(linkId);
+    info.GetReturnValue().Set(found == game->linkIds.end() ? 0 : found->second);
+}
+
+void CastRay(const Method& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    ScriptEntry entry(isolate);
+    const std::optional<Vector2> origin = ScriptToVec2(isolate, info[0]);
+    const std::optional<Vector2> direction = ScriptToVec2(isolate, info[1]);
+    if (!origin || !direction)
+        return;
+    // Rigid bodies are all a ray can hit, and the world has none yet: the
+    // physics step brings them, the cast along the direction with the third
+    // argument as the most hits, and the entity objects hit. A ray that hits
+    // nothing answers [0], not an empty array.
+    v8::Local<v8::Value> none[] = {v8::Integer::New(isolate, 0)};
+    info.GetReturnValue().Set(v8::Array::New(isolate, none, 1));
+}
+
+void QuitGame(const Method&) {
+    // The loop ends after this frame; a level change or restart asked for in
+    // the same frame still follows.
+    game->running = false;
+}
+
+void PauseAllExcept(const Method& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    ScriptEntry entry(isolate);
+    if (info.Length() >= 1) {
+        game->PauseAllExcept(ToStdString(isolate, info[0]));
+        return;
+    }
+    // Without a name, the space of the receiver's entity keeps running: a
+    // script component passes itself as the receiver.
+    v8::Local<v8::Value> ownerId;
+    if (!info.This()->Get(entry.Entered(), ScriptString(isolate, "owner_id")).ToLocal(&ownerId))
+        return;
+    const Entity* owner = FindEntity(ToInt32(isolate, ownerId));
+    if (owner && owner->space)
+        game->PauseAllExcept(owner->space->name);
+}
+
+void UnpauseAll(const Method&) {
+    for (Space& space : game->spaces)
+        space.paused = false;
+}
+
+void IsFullScreen(const Method& info) {
+    if (game->graphics)
+        info.GetReturnValue().Set(game->graphics->fullscreenWanted);
+}
+
+void SetFullScreen(const Method& info) {
+    const bool wanted = ToBool(info.GetIsolate(), info[0]);
+    if (game->graphics)
+        game->graphics->fullscreenWanted = wanted;
+}
+
+void CheckInputMethod(const Method& info) {
+    info.GetReturnValue().Set(static_cast<int32_t>(Input::inputMethod));
+}
+
+void PauseAllSounds(const Method&) {
+    if (game->sound)
+        game->sound->SetPaused(true);
+}
+
+void UnpauseAllSounds(const Method&) {
+    if (game->sound)
+        game->sound->SetPaused(false);
+}
+
+void GetMousePosition(const Method& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    ScriptEntry entry(isolate);
+    const Space* main = game->FindSpaceByName("main");
+    if (!main)
+        return;
+    const Vector2 point = main->MouseToWorld();
+    const v8::Local<v8::Context> context = entry.Entered();
+    const v8::Local<v8::Object> position = v8::Object::New(isolate);
+    position->Set(context, ScriptString(isolate, "x"), v8::Number::New(isolate, point.x)).Check();
+    position->Set(context, ScriptString(isolate, "y"), v8::Number::New(isolate, point.y)).Check();
+    info.GetReturnValue().Set(position);
+}
+
+void SetDebugMessageSetting(const Method& info) {
+    ScriptEntry entry(info.GetIsolate());
+    game->debugMessageSetting = ToInt32(info.GetIsolate(), info[0]);
+}
+
+void LoadLevel(const Method& info) {
+    ScriptEntry entry(info.GetIsolate());
+    // A missing name asks for the level "undefined", which the loader then
+    // reports missing.
+    game->nextLevel = ToStdString(info.GetIsolate(), info[0]);
+    game->levelChange = true;
+    game->editMode = false;
+}
+
+void DispatchEvent(const Method& info) {
+    ScriptEntry entry(info.GetIsolate());
+    const std::string eventName = ToStdString(info.GetIsolate(), info[0]);
+    game->events->Dispatch(info[1], eventName);
+}
+
+} // namespace api
+
+void GetTimeScale(v8::Local<v8::Name>, const Getter& info) {
+    info.GetReturnValue().Set(static_cast<double>(game->timeScale));
+}
+
+void SetTimeScale(v8::Local<v8::Name>, v8::Local<v8::Value> value, const Setter& info) {
+    ScriptEntry entry(info.GetIsolate());
+    game->timeScale = ToFloat(info.GetIsolate(), value);
+}
+
+void GetClientWidth(v8::Local<v8::Name>, const Getter& info) {
+    if (game->window)
+        info.GetReturnValue().Set(game->window->width);
+}
+
+void GetClientHeight(v8::Local<v8::Name>, const Getter& info) {
+    if (game->window)
+        info.GetReturnValue().Set(game->window->height);
+}
+
+void GetCurrentLevel(v8::Local<v8::Name>, const Getter& info) {
+    info.GetReturnValue().Set(ScriptString(info.GetIsolate(), game->currentLevel));
+}
+
+template <bool* Switch> void GetSwitch(v8::Local<v8::Name>, const Getter& info) {
+    info.GetReturnValue().Set(*Switch);
+}
+
+template <bool* Switch>
+void SetSwitch(v8::Local<v8::Name>, v8::Local<v8::Value> value, const Setter& info) {
+    *Switch = ToBool(info.GetIsolate(), value);
+}
+
+void SetAccessor(v8::Local<v8::Context> context, v8::Local<v8::Object> object, const char* name,
+                 v8::AccessorNameGetterCallback getter,
+                 v8::AccessorNameSetterCallback setter = nullptr) {
+    // An accessor without a setter ignores assignments, strict or not; the
+    // script's assignment never replaces it.
+    object->SetAccessor(context, ScriptString(context->GetIsolate(), name), getter, setter).Check();
+}
+
+} // namespace
+
+void Game::BindGameApi(v8::Local<v8::Context> context) {
+    v8::Isolate* isolate = context->GetIsolate();
+    const v8::Local<v8::Object> api = v8::Object::New(isolate);
+    SetMethod(context, api, "Connect", api::Connect);
+    SetMethod(context, api, "FindEntityByID", api::FindEntityByID);
+    SetMethod(context, api, "GetCollisionTableState", api::GetCollisionTableState);
+    SetMethod(context, api, "SetCollisionTableState", api::SetCollisionTableState);
+    SetMethod(context, api, "FindEntityByLinkID", api::FindEntityByLinkID);
+    SetMethod(context, api, "GetUniqueIDFromLinkID", api::GetUniqueIDFromLinkID);
+    SetMethod(context, api, "CastRay", api::CastRay);
+    SetMethod(context, api, "QuitGame", api::QuitGame);
+    SetMethod(context, api, "PauseAllExcept", api::PauseAllExcept);
+    SetMethod(context, api, "UnpauseAll", api::UnpauseAll);
+    SetMethod(context, api, "IsFullScreen", api::IsFullScreen);
+    SetMethod(context, api, "SetFullScreen", api::SetFullScreen);
+    SetMethod(context, api, "CheckInputMethod", api::CheckInputMethod);
+    SetMethod(context, api, "PauseAllSounds", api::PauseAllSounds);
+    SetMethod(context, api, "UnpauseAllSounds", api::UnpauseAllSounds);
+    SetMethod(context, api, "GetMousePosition", api::GetMousePosition);
+    SetMethod(context, api, "SetDebugMessageSetting", api::SetDebugMessageSetting);
+    SetMethod(context, api, "LoadLevel", api::LoadLevel);
+    SetMethod(context, api, "DispatchEvent", api::DispatchEvent);
+    SetAccessor(context, api, "timeScale", GetTimeScale, SetTimeScale);
+    SetAccessor(context, api, "clientWidth", GetClientWidth);
+    SetAccessor(context, api, "clientHeight", GetClientHeight);
+    SetAccessor(context, api, "currentLevel", GetCurrentLevel);
+    SetAccessor(context, api, "playMusic", GetSwitch<&SoundEmitter::playMusic>,
+                SetSwitch<&SoundEmitter::playMusic>);
+    SetAccessor(context, api, "playSoundEffects", GetSwitch<&SoundEmitter::playSoundEffects>,
+                SetSwitch<&SoundEmitter::playSoundEffects>);
+    api->Set(context, ScriptString(isolate, "Debugging"), v8::True(isolate)).Check();
+    context->Global()->Set(context, ScriptString(isolate, "Trel"), api).Check();
+}
+
+} // namespace Trel
