@@ -130,9 +130,9 @@ void CastRay(const Method& info) {
 }
 
 void QuitGame(const Method&) {
-    // The loop ends after this frame; a level change or restart asked for in
-    // the same frame still follows.
-    game->running = false;
+    // The loop ends after this frame, and no level change or restart asked
+    // for in the same frame follows: it would start on a closing game.
+    game->Quit();
 }
 
 void PauseAllExcept(const Method& info) {

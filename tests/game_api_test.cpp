@@ -300,5 +300,16 @@ TEST(GameApiRuns, TheTimeScaleOutlivesALevelChangeAndQuitEndsTheGame) {
     EXPECT_EQ(t.graphics->framesDrawnFrom.size(), 2u);
 }
 
+TEST(GameApiRuns, QuitInTheFrameOfALevelChangeEndsTheGame) {
+    TestGame t;
+    t.graphics->afterFrame = [&](int) {
+        RunScript(t.game->isolate, "Trel.LoadLevel('Forest'); Trel.QuitGame()");
+    };
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(t.game->Run(), RunResult::Finished);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(t.graphics->framesDrawnFrom.size(), 1u);
+}
+
 } // namespace
 } // namespace Trel
