@@ -3,6 +3,7 @@
 #include "core/component_type.h"
 #include "core/handlet.h"
 #include "core/property.h"
+#include "script/script_object.h"
 
 #include <string>
 #include <unordered_map>
@@ -14,10 +15,16 @@ class Entity;
 class Space;
 
 // A unit of behaviour or data attached to an entity, read and written by
-// property name through its own property table.
-class Component {
+// property name through its own property table. Its kept script object lives
+// until the component shuts down.
+class Component : public Scriptable {
   public:
-    virtual ~Component() = default;
+    // The template of the type's script objects; null for types that give
+    // scripts none.
+    virtual ScriptTemplate* ObjectTemplate() { return nullptr; }
+    // The component's kept script object, bound to its cell at every call;
+    // empty for a type without objects. Needs an entered context.
+    v8::Local<v8::Object> ScriptObject();
 
     virtual void Initialize() = 0;
     // When the component leaves its entity, and when its pool is cleared.

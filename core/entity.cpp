@@ -45,6 +45,7 @@ void Entity::RemoveComponent(const std::string& typeName) {
         component->alive = false;
         component->cell.Cell()->Clear();
         component->Shutdown();
+        component->ReleaseScriptObject();
         component->Release();
     }
     // Shutdown may have run code that touched the map: erase by name.
@@ -109,6 +110,7 @@ void Entity::Destroy() {
     }
     // The cell serves a later entity; every handle of this one reads null.
     game->entityCells.Release(cell.Cell());
+    transformObject.ReleaseScriptObject();
     ReleaseScriptObject();
 }
 

@@ -44,8 +44,13 @@ class Entity : public Scriptable {
     void Destroy();
 
     // The entity's one script object, bound to its cell; empty while the
-    // run has no entity template.
+    // run has no entity template, and once the entity is destroyed. Every
+    // native function that hands an entity to scripts takes it from here.
+    // Needs an entered context.
     v8::Local<v8::Object> ScriptObject();
+    // The script object of the entity's transform, reaching the transform
+    // through the entity's cell.
+    v8::Local<v8::Object> TransformObject();
 
     // The run's entity template: built on the first frame, released at
     // shutdown.
@@ -68,6 +73,9 @@ class Entity : public Scriptable {
     // The entity's listeners; null once the entity is destroyed.
     std::shared_ptr<EventSystem> events;
     uint32_t linkID = 0;
+    // Keeps the transform's script object: the transform itself is copied
+    // freely and keeps none.
+    Scriptable transformObject;
 };
 
 } // namespace Trel

@@ -19,6 +19,8 @@ Space::Space(std::string spaceName)
     : name(std::move(spaceName)), events(std::make_shared<EventSystem>(EventOwnerKind::Space)) {}
 
 Space::~Space() {
+    DetachScriptObject();
+    cameraObject.DetachScriptObject();
     events->Clear();
     for (Entity& entity : entities)
         entity.Destroy();

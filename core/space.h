@@ -24,13 +24,14 @@ struct ParallaxLayer {
 
 // A named layer of the world. Spaces are built in place in the game's list
 // and never copied, so nothing shares a space's event table.
-class Space {
+class Space : public Scriptable {
   public:
     explicit Space(std::string spaceName);
     Space(const Space&) = delete;
     Space& operator=(const Space&) = delete;
-    // Destroys the entities still alive and drops the space's listeners.
-    ~Space();
+    // Destroys the entities still alive and drops the space's listeners. A
+    // script still holding the space's or its camera's object sees it gone.
+    ~Space() override;
 
     // A new entity with the next id, registered with the game by id and with
     // the space by name (the first entity of a name keeps the name's entry).
@@ -60,6 +61,20 @@ class Space {
     // whatever cannot be measured.
     bool IsOnScreen(const Entity& entity) const;
 
+    // The space's one script object, bound to the space's address at every
+    // call; empty while the run has no space template. Every native function
+    // that hands a space to scripts takes it from here. Needs an entered
+    // context.
+    v8::Local<v8::Object> ScriptObject();
+    // The same for the live camera.
+    v8::Local<v8::Object> CameraObject();
+
+    // The run's space template: built on the first frame, released at
+    // shutdown.
+    static ScriptTemplate scriptTemplate;
+    static void BindScript(v8::Isolate* isolate);
+    static void ReleaseScriptTemplate();
+
     std::string name;
     bool destroyed = false;
     Camera camera;
@@ -75,6 +90,9 @@ class Space {
     // move, so addresses stay valid.
     std::deque<Entity> entities;
     std::unordered_map<std::string, Handlet<Entity>> entitiesByName;
+    // The live camera's script object. The camera is copied as a value (the
+    // level's camera into the live one), so the space keeps it.
+    Scriptable cameraObject;
 };
 
 } // namespace Trel

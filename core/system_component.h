@@ -16,8 +16,8 @@ namespace Trel {
 // a removed component reads null and never reaches the slot's next occupant.
 template <class T> class SystemComponent : public Component {
   public:
-    // The script object's persistent handle joins here, with the script
-    // bridge.
+    // A type that gives scripts an object keeps its template and answers
+    // Component::ObjectTemplate with it; the component keeps the object.
     int32_t poolIndex = -1;
 
     virtual void Update(float dt) = 0;

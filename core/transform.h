@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/vector2.h"
+#include "script/script_object.h"
 
 #include <array>
 
@@ -14,8 +15,9 @@ using Matrix4 = std::array<float, 16>; // row by row; points in row form
 // rebuilt only when a value changed.
 class Transform {
   public:
-    // The script object's persistent handle joins the transform here, with
-    // the script bridge.
+    // Scripts reach a transform through its owner (see
+    // script/transform_object.h), which keeps the transform's script object:
+    // a transform is copied freely, and a copy must not share or drop it.
 
     Vector2 translation;
     Vector2 scale{1.0f, 1.0f};
@@ -41,6 +43,12 @@ class Transform {
 
     const Matrix3& GetMatrix();
     const Matrix4& GetMatrix4x4();
+
+    // The run's transform template: built on the first frame, released at
+    // shutdown.
+    static ScriptTemplate scriptTemplate;
+    static void BindScript(v8::Isolate* isolate);
+    static void ReleaseScriptTemplate();
 };
 
 } // namespace Trel

@@ -38,6 +38,13 @@ class Camera {
     // circle test whose radius sums the box's and the view's half extents,
     // against the unshaken camera position.
     bool MayShow(Vector2 centre, Vector2 boxSize, float width, float height) const;
+
+    // The run's camera template: built on the first frame, released at
+    // shutdown. Its objects hold the camera's address; the space that owns
+    // the camera hands them out and keeps them.
+    static ScriptTemplate scriptTemplate;
+    static void BindScript(v8::Isolate* isolate);
+    static void ReleaseScriptTemplate();
 };
 
 } // namespace Trel

@@ -1,13 +1,175 @@
+#include "core/component.h"
+#include "core/console_log.h"
 #include "core/entity.h"
+#include "core/event_system.h"
+#include "core/game.h"
+#include "core/space.h"
+#include "script/script_values.h"
+#include "script/transform_object.h"
 
 namespace Trel {
 
 ScriptTemplate Entity::scriptTemplate("Entity");
 
+namespace {
+
+constexpr int grey = 7;
+constexpr int black = 0;
+
+Transform* WholeTransform(Entity& entity, int32_t) {
+    return &entity.transform;
+}
+Vector2* TransformPart(Entity& entity, int32_t key) {
+    return key == 0 ? &entity.transform.translation : &entity.transform.scale;
+}
+const TransformSource entityTransform{
+    CellViewSource<Entity, Transform, WholeTransform>::source,
+    CellViewSource<Entity, Vector2, TransformPart>::source,
+};
+
+// The entity an entity object stands for; null when the value is not one or
+// its entity is gone.
+Entity* EntityIn(v8::Local<v8::Value> value) {
+    return CellOf<Entity>(value, Entity::scriptTemplate.type).Get();
+}
+
+void Return(const v8::PropertyCallbackInfo<v8::Value>& info, v8::Local<v8::Object> object) {
+    if (!object.IsEmpty())
+        info.GetReturnValue().Set(object);
+}
+
+// The callbacks, named as scripts call them.
+namespace calls {
+
+// "RigidBody", "Sprite" and the other component accessors: the accessor's
+// name is the component's type name.
+void GetComponentObject(v8::Local<v8::Name> property,
+                        const v8::PropertyCallbackInfo<v8::Value>& info) {
+    ScriptEntry entry(info.GetIsolate());
+    const std::string typeName = ToStdString(info.GetIsolate(), property);
+    Entity* entity = EntityIn(info.Holder());
+    if (!entity)
+        return;
+    if (Component* component = entity->GetComponent(typeName).Get())
+        Return(info, component->ScriptObject());
+}
+
+void GetSpace(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+    ScriptEntry entry(info.GetIsolate());
+    const Entity* entity = EntityIn(info.Holder());
+    if (entity && entity->space)
+        Return(info, entity->space->ScriptObject());
+}
+
+void GetTransform(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+    ScriptEntry entry(info.GetIsolate());
+    if (Entity* entity = EntityIn(info.Holder()))
+        Return(info, entity->TransformObject());
+}
+
+void GetName(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+    ScriptEntry entry(info.GetIsolate());
+    if (const Entity* entity = EntityIn(info.Holder()))
+        info.GetReturnValue().Set(ScriptString(info.GetIsolate(), entity->name));
+}
+
+void GetComponentKept(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    ScriptEntry entry(info.GetIsolate());
+    const std::string typeName = ToStdString(info.GetIsolate(), info[0]);
+    const Entity* entity = EntityIn(info.Holder());
+    if (!entity)
+        return;
+    // Only an object made earlier is given: asking does not make one.
+    if (const Component* component = entity->GetComponent(typeName).Get()) {
+        const v8::Local<v8::Object> kept = component->KeptInstance();
+        if (!kept.IsEmpty())
+            info.GetReturnValue().Set(kept);
+    }
+}
+
+void HasComponent(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    ScriptEntry entry(info.GetIsolate());
+    const std::string typeName = ToStdString(info.GetIsolate(), info[0]);
+    if (const Entity* entity = EntityIn(info.Holder()))
+        info.GetReturnValue().Set(entity->HasComponent(typeName));
+}
+
+void DispatchEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    ScriptEntry entry(info.GetIsolate());
+    const std::string eventName = ToStdString(info.GetIsolate(), info[0]);
+    const Entity* entity = EntityIn(info.Holder());
+    if (!entity || !entity->events)
+        return;
+    // A listener may destroy the entity, which lets go of its table.
+    const std::shared_ptr<EventSystem> events = entity->events;
+    events->Dispatch(info[1], eventName);
+}
+
+void Destroy(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    ScriptEntry entry(info.GetIsolate());
+    Entity* entity = EntityIn(info.Holder());
+    if (!entity)
+        return;
+    if (game->debugMessageSetting == 1 || game->debugMessageSetting == 2) {
+        ConsolePrint(entity->name, grey, black);
+        ConsolePrintLine(" has been destroyed by v8", grey, black);
+    }
+    // An entity destroying itself from its own running listener stays usable
+    // until the listener returns; the dispatch then destroys it.
+    if (!game->dispatchStack.empty() && game->dispatchStack.back() == entity->id)
+        entity->destroyRequested = true;
+    else
+        entity->Destroy();
+}
+
+void OnScreen(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    ScriptEntry entry(info.GetIsolate());
+    const Entity* entity = EntityIn(info.Holder());
+    if (entity && entity->space)
+        info.GetReturnValue().Set(entity->space->IsOnScreen(*entity));
+}
+
+void FollowEntity(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    ScriptEntry entry(isolate);
+    const Vector2 offset{ToFloat(isolate, info[1]), ToFloat(isolate, info[2])};
+    Entity* entity = EntityIn(info.Holder());
+    const Entity* other = EntityIn(info[0]);
+    if (!entity || !other)
+        return;
+    const Transform& followed = other->transform;
+    entity->transform.previousTranslation = {followed.previousTranslation.x + offset.x,
+                                             followed.previousTranslation.y + offset.y};
+    entity->transform.translation = {followed.translation.x + offset.x,
+                                     followed.translation.y + offset.y};
+}
+
+} // namespace calls
+} // namespace
+
 void Entity::BindScript(v8::Isolate* isolate) {
     ScriptEntry entry(isolate, ScriptEntry::Context::Skip);
-    // The entity's accessors and methods are added to this template.
-    scriptTemplate.Build(isolate);
+    const v8::Local<v8::ObjectTemplate> made = scriptTemplate.Build(isolate);
+    AddGetters(made, {
+                         {"RigidBody", calls::GetComponentObject},
+                         {"Sprite", calls::GetComponentObject},
+                         {"ParticleEmitter", calls::GetComponentObject},
+                         {"Animator", calls::GetComponentObject},
+                         {"space", calls::GetSpace},
+                         {"transform", calls::GetTransform},
+                         // "Clickable" joins here with the entity's mouse record.
+                         {"SoundEmitter", calls::GetComponentObject},
+                         {"name", calls::GetName},
+                     });
+    // "GetModule_CPP" joins here, first, with the script component runtime.
+    AddMethods(made, {
+                         {"GetComponent", calls::GetComponentKept},
+                         {"HasComponent", calls::HasComponent},
+                         {"DispatchEvent", calls::DispatchEvent},
+                         {"Destroy", calls::Destroy},
+                         {"OnScreen", calls::OnScreen},
+                         {"FollowEntity", calls::FollowEntity},
+                     });
 }
 
 void Entity::ReleaseScriptTemplate() {
@@ -15,15 +177,27 @@ void Entity::ReleaseScriptTemplate() {
 }
 
 v8::Local<v8::Object> Entity::ScriptObject() {
-    v8::Isolate* isolate = scriptIsolate;
-    if (!isolate)
+    if (!alive)
         return {};
-    v8::EscapableHandleScope scope(isolate);
-    const v8::Local<v8::Object> object = GetInstance(scriptTemplate);
-    if (object.IsEmpty())
+    return HandOut(*this, scriptTemplate, [&](v8::Local<v8::Object> object) {
+        BindCell(object, scriptTemplate.type, cell.Cell());
+    });
+}
+
+v8::Local<v8::Object> Entity::TransformObject() {
+    if (!alive)
         return {};
-    BindCell(object, scriptTemplate.type, cell.Cell());
-    return scope.Escape(object);
+    return Trel::TransformObject(transformObject, entityTransform,
+                                 {cell.Cell(), cell.Generation(), 0});
+}
+
+v8::Local<v8::Object> Component::ScriptObject() {
+    ScriptTemplate* made = ObjectTemplate();
+    if (!made || !alive)
+        return {};
+    return HandOut(*this, *made, [&](v8::Local<v8::Object> object) {
+        BindCell(object, made->type, cell.Cell());
+    });
 }
 
 } // namespace Trel

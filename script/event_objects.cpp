@@ -41,9 +41,7 @@ void DispatchUpdateEvent(EventSystem& events, const std::string& eventName, floa
         data = object;
     }
     events.Dispatch(data, eventName);
-    if (!object.IsEmpty())
-        UnbindAddress(object);
-    record.ReleaseScriptObject();
+    record.DetachScriptObject();
 }
 
 } // namespace Trel

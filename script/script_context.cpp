@@ -1,5 +1,6 @@
 #include "core/entity.h"
 #include "core/game.h"
+#include "core/space.h"
 #include "script/event_objects.h"
 #include "script/value_objects.h"
 
@@ -21,6 +22,9 @@ void Game::MakeScriptContext() {
 
 void Game::BindScriptTemplates() {
     Entity::BindScript(isolate);
+    Space::BindScript(isolate);
+    Camera::BindScript(isolate);
+    Transform::BindScript(isolate);
     UpdateEvent::BindScript(isolate);
 }
 
@@ -28,6 +32,9 @@ void Game::ReleaseScriptState() {
     if (!isolate)
         return;
     ScriptEntry entry(isolate, ScriptEntry::Context::Skip);
+    Transform::ReleaseScriptTemplate();
+    Space::ReleaseScriptTemplate();
+    Camera::ReleaseScriptTemplate();
     Entity::ReleaseScriptTemplate();
     UpdateEvent::ReleaseScriptTemplate();
     ReleaseValueClasses();

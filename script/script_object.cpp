@@ -1,5 +1,7 @@
 #include "script/script_object.h"
 
+#include "script/script_values.h"
+
 namespace Trel {
 
 namespace {
@@ -68,6 +70,27 @@ v8::Local<v8::Object> Scriptable::GetInstance(ScriptTemplate& scriptTemplate) {
         scriptObject_.Set(isolate, object);
     }
     return scope.Escape(object);
+}
+
+void Scriptable::DetachScriptObject() {
+    if (scriptObject_.IsEmpty())
+        return;
+    ScriptEntry entry(scriptIsolate, ScriptEntry::Context::Skip);
+    UnbindAddress(scriptObject_.Get(scriptIsolate));
+    scriptObject_.Reset();
+}
+
+void AddGetters(v8::Local<v8::ObjectTemplate> made, std::initializer_list<ScriptGetter> getters) {
+    v8::Isolate* isolate = v8::Isolate::GetCurrent();
+    for (const ScriptGetter& getter : getters)
+        made->SetAccessor(ScriptString(isolate, getter.name), getter.callback);
+}
+
+void AddMethods(v8::Local<v8::ObjectTemplate> made, std::initializer_list<ScriptMethod> methods) {
+    v8::Isolate* isolate = v8::Isolate::GetCurrent();
+    for (const ScriptMethod& method : methods)
+        made->Set(ScriptString(isolate, method.name),
+                  v8::FunctionTemplate::New(isolate, method.callback));
 }
 
 void BindAddress(v8::Local<v8::Object> object, const ScriptType& type, void* address) {

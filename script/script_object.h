@@ -4,6 +4,7 @@
 #include "script/script_engine.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace Trel {
 
@@ -79,11 +80,45 @@ class Scriptable {
     // is left to the caller, which writes it at every hand-out. Empty when
     // the template is not built.
     v8::Local<v8::Object> GetInstance(ScriptTemplate& scriptTemplate);
+    // The kept object without making one; empty when there is none. Needs the
+    // caller's handle scope.
+    v8::Local<v8::Object> KeptInstance() const { return scriptObject_.Get(scriptIsolate); }
     void ReleaseScriptObject() { scriptObject_.Reset(); }
+    // For objects reached by address: the kept object stops reaching this
+    // native object, so a script still holding it sees it as gone, and is
+    // let go of.
+    void DetachScriptObject();
 
   private:
     KeptHandle<v8::Object> scriptObject_;
 };
+
+// `keeper`'s object, made from `made` on first use and bound by `bind` at
+// every hand-out; empty while the run has no such template. Needs an
+// entered context.
+template <class Bind>
+v8::Local<v8::Object> HandOut(Scriptable& keeper, ScriptTemplate& made, Bind bind) {
+    if (!scriptIsolate)
+        return {};
+    v8::EscapableHandleScope scope(scriptIsolate);
+    const v8::Local<v8::Object> object = keeper.GetInstance(made);
+    if (object.IsEmpty())
+        return {};
+    bind(object);
+    return scope.Escape(object);
+}
+
+// The members of a template: accessors without setters, and methods.
+struct ScriptGetter {
+    const char* name;
+    v8::AccessorNameGetterCallback callback;
+};
+struct ScriptMethod {
+    const char* name;
+    v8::FunctionCallback callback;
+};
+void AddGetters(v8::Local<v8::ObjectTemplate> made, std::initializer_list<ScriptGetter> getters);
+void AddMethods(v8::Local<v8::ObjectTemplate> made, std::initializer_list<ScriptMethod> methods);
 
 // Entities and pooled components: field 0 holds the handle cell.
 template <class T>

@@ -13,18 +13,11 @@ KeptHandle<v8::FunctionTemplate> vectorClass;
 KeptHandle<v8::FunctionTemplate> colorClass;
 
 template <class Value> Value* ViewedValue(v8::Local<v8::Object> view, const ScriptType& type) {
-    if (!type.Owns(view))
+    const void* source = nullptr;
+    ViewTarget target;
+    if (!ReadViewFields(view, type, &source, &target))
         return nullptr;
-    const v8::Local<v8::Value> owner = view->GetInternalField(ScriptField::native);
-    const v8::Local<v8::Value> generation = view->GetInternalField(ScriptField::generation);
-    const v8::Local<v8::Value> source = view->GetInternalField(ScriptField::source);
-    const v8::Local<v8::Value> key = view->GetInternalField(ScriptField::key);
-    if (!owner->IsExternal() || !generation->IsUint32() || !source->IsExternal() || !key->IsInt32())
-        return nullptr;
-    const ViewTarget target{owner.As<v8::External>()->Value(), generation.As<v8::Uint32>()->Value(),
-                            key.As<v8::Int32>()->Value()};
-    return static_cast<const ViewSource<Value>*>(source.As<v8::External>()->Value())
-        ->resolve(target);
+    return static_cast<const ViewSource<Value>*>(source)->resolve(target);
 }
 
 template <class Value>
@@ -36,13 +29,7 @@ v8::Local<v8::Object> MakeView(const KeptHandle<v8::FunctionTemplate>& viewClass
     v8::Local<v8::Object> view;
     if (kept.IsEmpty() || !kept->InstanceTemplate()->NewInstance(context).ToLocal(&view))
         return {};
-    type.Stamp(view);
-    view->SetInternalField(ScriptField::native, v8::External::New(isolate, target.owner));
-    view->SetInternalField(ScriptField::generation,
-                           v8::Integer::NewFromUnsigned(isolate, target.generation));
-    view->SetInternalField(ScriptField::source,
-                           v8::External::New(isolate, const_cast<ViewSource<Value>*>(&source)));
-    view->SetInternalField(ScriptField::key, v8::Integer::New(isolate, target.key));
+    WriteViewFields(view, type, &source, target);
     return view;
 }
 
@@ -128,6 +115,35 @@ void BindViewClass(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> global,
 }
 
 } // namespace
+
+void WriteViewFields(v8::Local<v8::Object> object, const ScriptType& type, const void* source,
+                     const ViewTarget& target) {
+    v8::Isolate* isolate = object->GetIsolate();
+    type.Stamp(object);
+    object->SetInternalField(ScriptField::native, v8::External::New(isolate, target.owner));
+    object->SetInternalField(ScriptField::generation,
+                             v8::Integer::NewFromUnsigned(isolate, target.generation));
+    object->SetInternalField(ScriptField::source,
+                             v8::External::New(isolate, const_cast<void*>(source)));
+    object->SetInternalField(ScriptField::key, v8::Integer::New(isolate, target.key));
+}
+
+bool ReadViewFields(v8::Local<v8::Value> value, const ScriptType& type, const void** source,
+                    ViewTarget* target) {
+    if (!type.Owns(value))
+        return false;
+    const v8::Local<v8::Object> object = value.As<v8::Object>();
+    const v8::Local<v8::Value> owner = object->GetInternalField(ScriptField::native);
+    const v8::Local<v8::Value> generation = object->GetInternalField(ScriptField::generation);
+    const v8::Local<v8::Value> found = object->GetInternalField(ScriptField::source);
+    const v8::Local<v8::Value> key = object->GetInternalField(ScriptField::key);
+    if (!owner->IsExternal() || !generation->IsUint32() || !found->IsExternal() || !key->IsInt32())
+        return false;
+    *source = found.As<v8::External>()->Value();
+    *target = {owner.As<v8::External>()->Value(), generation.As<v8::Uint32>()->Value(),
+               key.As<v8::Int32>()->Value()};
+    return true;
+}
 
 v8::Local<v8::Object> MakeVectorView(v8::Local<v8::Context> context,
                                      const ViewSource<Vector2>& source, const ViewTarget& target) {

@@ -42,6 +42,14 @@ struct CellViewSource {
     static constexpr ViewSource<Value> source{&Resolve};
 };
 
+// The fields of an object that reaches a value through a source: views, and
+// transform objects, which reach a whole transform the same way. Reading
+// refuses an object that is not `type`'s or was never bound.
+void WriteViewFields(v8::Local<v8::Object> object, const ScriptType& type, const void* source,
+                     const ViewTarget& target);
+bool ReadViewFields(v8::Local<v8::Value> value, const ScriptType& type, const void** source,
+                    ViewTarget* target);
+
 // New views from the run's own classes, whatever scripts did to the global
 // names since; empty while the run has no classes.
 v8::Local<v8::Object> MakeVectorView(v8::Local<v8::Context> context,
