@@ -9,11 +9,8 @@
 namespace Trel {
 
 namespace {
-
 constexpr const char* compileErrorTitle = "JavaScript Compilation Error : ";
 constexpr const char* runErrorTitle = "JavaScript Run Error : ";
-constexpr int grey = 7;
-constexpr int black = 0;
 
 // Runs a script file in the context under its content name, which error
 // reports show. A script that fails is reported and the caller goes on.
@@ -202,7 +199,7 @@ void Game::LoadScriptsAndArchetypes() {
     // Archetype files are not read yet: the walk only names them, warns of
     // stray files and moves the loading text.
     LoadContentFolder(nullptr, "Archetypes", ContentLoader(), "archetype");
-    ConsolePrintLine("Done loading archetypes.", grey, black);
+    ConsolePrintLine("Done loading archetypes.", ConsoleColor::grey, ConsoleColor::black);
 }
 
 void Game::LoadLibraryScript(const std::string& name, const std::string& path, void*) {

@@ -4,6 +4,13 @@
 
 namespace Trel {
 
+// Console colour numbers the engine's own lines use.
+namespace ConsoleColor {
+constexpr int black = 0;
+constexpr int grey = 7;
+constexpr int lightRed = 12;
+} // namespace ConsoleColor
+
 // The debug console switch: on once OpenConsole ran, off again in release.
 extern bool consoleEnabled;
 

@@ -11,9 +11,6 @@
 namespace Trel {
 
 namespace {
-constexpr int grey = 7;
-constexpr int black = 0;
-
 bool TracesEvents() {
     return game->debugMessageSetting == 1 || game->debugMessageSetting == 3;
 }
@@ -27,10 +24,10 @@ Entity* AliveEntity(int32_t id) {
 }
 
 void PrintDispatchHeader(const std::string& eventName) {
-    ConsolePrintLine("\n" + std::string(42, '='), grey, black);
-    ConsolePrint("Event \"" + eventName, grey, black);
-    ConsolePrintLine("\" is being sent to", grey, black);
-    ConsolePrintLine(std::string(42, '-'), grey, black);
+    ConsolePrintLine("\n" + std::string(42, '='), ConsoleColor::grey, ConsoleColor::black);
+    ConsolePrint("Event \"" + eventName, ConsoleColor::grey, ConsoleColor::black);
+    ConsolePrintLine("\" is being sent to", ConsoleColor::grey, ConsoleColor::black);
+    ConsolePrintLine(std::string(42, '-'), ConsoleColor::grey, ConsoleColor::black);
 }
 } // namespace
 
@@ -53,8 +50,8 @@ int32_t Listener::Invoke(v8::Local<v8::Value> data) {
 
     game->dispatchStack.push_back(id);
     if (TracesEvents()) {
-        ConsolePrint("Event dispatching to ", grey, black);
-        ConsolePrintLine(entity->name, grey, black);
+        ConsolePrint("Event dispatching to ", ConsoleColor::grey, ConsoleColor::black);
+        ConsolePrintLine(entity->name, ConsoleColor::grey, ConsoleColor::black);
     }
     v8::Local<v8::Value> arguments[] = {entity->ScriptObject(), data};
     if (arguments[0].IsEmpty())

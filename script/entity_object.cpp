@@ -12,10 +12,6 @@ namespace Trel {
 ScriptTemplate Entity::scriptTemplate("Entity");
 
 namespace {
-
-constexpr int grey = 7;
-constexpr int black = 0;
-
 Transform* WholeTransform(Entity& entity, int32_t) {
     return &entity.transform;
 }
@@ -111,8 +107,8 @@ void Destroy(const v8::FunctionCallbackInfo<v8::Value>& info) {
     if (!entity)
         return;
     if (game->debugMessageSetting == 1 || game->debugMessageSetting == 2) {
-        ConsolePrint(entity->name, grey, black);
-        ConsolePrintLine(" has been destroyed by v8", grey, black);
+        ConsolePrint(entity->name, ConsoleColor::grey, ConsoleColor::black);
+        ConsolePrintLine(" has been destroyed by v8", ConsoleColor::grey, ConsoleColor::black);
     }
     // An entity destroying itself from its own running listener stays usable
     // until the listener returns; the dispatch then destroys it.

@@ -182,6 +182,17 @@ void UnpauseAllSounds(const Method&) {
         game->sound->SetPaused(false);
 }
 
+void FindSpaceByName(const Method& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    ScriptEntry entry(isolate);
+    Space* space = game->FindSpaceByName(ToStdString(isolate, info[0]));
+    if (!space)
+        return;
+    const v8::Local<v8::Object> object = space->ScriptObject();
+    if (!object.IsEmpty())
+        info.GetReturnValue().Set(object);
+}
+
 void GetMousePosition(const Method& info) {
     v8::Isolate* isolate = info.GetIsolate();
     ScriptEntry entry(isolate);
@@ -278,6 +289,7 @@ void Game::BindGameApi(v8::Local<v8::Context> context) {
     SetMethod(context, api, "CheckInputMethod", api::CheckInputMethod);
     SetMethod(context, api, "PauseAllSounds", api::PauseAllSounds);
     SetMethod(context, api, "UnpauseAllSounds", api::UnpauseAllSounds);
+    SetMethod(context, api, "FindSpaceByName", api::FindSpaceByName);
     SetMethod(context, api, "GetMousePosition", api::GetMousePosition);
     SetMethod(context, api, "SetDebugMessageSetting", api::SetDebugMessageSetting);
     SetMethod(context, api, "LoadLevel", api::LoadLevel);

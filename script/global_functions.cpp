@@ -8,10 +8,6 @@
 namespace Trel {
 
 namespace {
-
-constexpr int grey = 7;
-constexpr int black = 0;
-
 void Print(const v8::FunctionCallbackInfo<v8::Value>& info) {
     if (info.Length() < 1)
         return;
@@ -31,14 +27,15 @@ void InputCheck(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void ConsoleWrite(const v8::FunctionCallbackInfo<v8::Value>& info) {
     ScriptEntry entry(info.GetIsolate());
-    ConsolePrint(ToStdString(info.GetIsolate(), info[0]), grey, black);
+    ConsolePrint(ToStdString(info.GetIsolate(), info[0]), ConsoleColor::grey, ConsoleColor::black);
 }
 
 void ConsoleWriteLine(const v8::FunctionCallbackInfo<v8::Value>& info) {
     ScriptEntry entry(info.GetIsolate());
     const std::string text = ToStdString(info.GetIsolate(), info[0]);
     // A console attribute is one byte: text colour low, background high.
-    const int attribute = info.Length() < 2 ? grey : ToInt32(info.GetIsolate(), info[1]) & 0xFF;
+    const int attribute =
+        info.Length() < 2 ? ConsoleColor::grey : ToInt32(info.GetIsolate(), info[1]) & 0xFF;
     ConsolePrintLine(text, attribute & 0xF, attribute >> 4);
 }
 

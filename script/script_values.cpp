@@ -6,11 +6,6 @@
 
 namespace Trel {
 
-namespace {
-constexpr int lightRed = 12;
-constexpr int black = 0;
-} // namespace
-
 std::string ToStdString(v8::Isolate* isolate, v8::Local<v8::Value> value) {
     // Utf8Value swallows a failed conversion and leaves a null buffer.
     const v8::String::Utf8Value text(isolate, value);
@@ -79,13 +74,15 @@ bool ReportScriptError(v8::Isolate* isolate, const v8::TryCatch& caught, const s
         return false;
     const v8::Local<v8::Context> context = isolate->GetCurrentContext();
     ConsoleError(title, ToStdString(isolate, caught.Exception()));
-    ConsolePrint(ToStdString(isolate, message->GetScriptResourceName()), lightRed, black);
+    ConsolePrint(ToStdString(isolate, message->GetScriptResourceName()), ConsoleColor::lightRed,
+                 ConsoleColor::black);
     const int line = message->GetLineNumber(context).FromMaybe(0);
-    ConsolePrint(", Line Number " + std::to_string(line) + " : ", lightRed, black);
+    ConsolePrint(", Line Number " + std::to_string(line) + " : ", ConsoleColor::lightRed,
+                 ConsoleColor::black);
     v8::Local<v8::String> source;
     const std::string sourceLine =
         message->GetSourceLine(context).ToLocal(&source) ? ToStdString(isolate, source) : "";
-    ConsolePrintLine(sourceLine, lightRed, black);
+    ConsolePrintLine(sourceLine, ConsoleColor::lightRed, ConsoleColor::black);
     return true;
 }
 

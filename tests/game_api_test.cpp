@@ -42,7 +42,7 @@ TEST_F(GameApi, OffersItsFunctionsAndValuesUnderTheirNamesInOrder) {
               "Connect,FindEntityByID,GetCollisionTableState,SetCollisionTableState,"
               "FindEntityByLinkID,GetUniqueIDFromLinkID,CastRay,QuitGame,PauseAllExcept,"
               "UnpauseAll,IsFullScreen,SetFullScreen,CheckInputMethod,PauseAllSounds,"
-              "UnpauseAllSounds,GetMousePosition,SetDebugMessageSetting,LoadLevel,"
+              "UnpauseAllSounds,FindSpaceByName,GetMousePosition,SetDebugMessageSetting,LoadLevel,"
               "DispatchEvent,timeScale,clientWidth,clientHeight,currentLevel,playMusic,"
               "playSoundEffects,Debugging");
     EXPECT_EQ(Run("Trel.Debugging === true"), "true");
@@ -239,6 +239,10 @@ TEST_F(GameApiWorld, FindFunctionsGiveEachEntityItsOneObject) {
         {"typeof Trel.FindEntityByLinkID(41)", "undefined"},
         {"typeof Trel.FindEntityByLinkID(1)", "undefined"},
         {"Trel.GetUniqueIDFromLinkID(41)", "2"},
+        {"Trel.FindSpaceByName('hud') === Trel.FindSpaceByName('hud')", "true"},
+        {"Trel.FindSpaceByName('main') === hero.space", "true"},
+        {"typeof Trel.FindSpaceByName('nowhere')", "undefined"},
+        {"typeof Trel.FindSpaceByName()", "undefined"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.script), c.result) << c.script;
