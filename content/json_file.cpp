@@ -15,6 +15,9 @@ bool ReadJsonFile(const std::string& path, Json::Value& root) {
     builder["strictRoot"] = false;
     builder["skipBom"] = true;
     builder["failIfExtra"] = false;
+    // The builder accepts trailing commas by default; a content file with one
+    // is not valid JSON.
+    builder["allowTrailingCommas"] = false;
     std::string errors;
     try {
         if (Json::parseFromStream(builder, in, &root, &errors))

@@ -21,6 +21,10 @@ TEST(JsonFile, ReadsContentFilesAsTheLoadersExpect) {
         {"a number as the root", "7", true, 0},
         {"not JSON", "density: 2", false, 0},
         {"cut short", R"({"a": )", false, 0},
+        {"trailing comma in an object", R"({"a": 1,})", false, 0},
+        {"trailing comma in an array", R"({"a": [1, 2,]})", false, 0},
+        {"text after the root", R"({"a": 4} and more)", true, 4},
+        {"a repeated key", R"({"a": 1, "a": 5})", true, 5},
         {"nested past the parser's limit", deep, false, 0},
         {"empty", "", false, 0},
     };
