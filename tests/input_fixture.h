@@ -23,6 +23,7 @@ struct InputTest : ::testing::Test {
         Input::mouseDown = {};
         Input::previousMouseDown = {};
         Input::mouseState = {};
+        Input::cursor = {};
         Input::gamepads = {};
         Input::inputMethod = InputMethod::Keyboard;
         Input::autoplay = false;
@@ -32,6 +33,7 @@ struct InputTest : ::testing::Test {
         Input::systemActions = savedSystem;
         Input::gameActions = savedGame;
         Input::mouseDown = {};
+        Input::cursor = {};
         Input::autoplay = false;
     }
 

@@ -224,16 +224,21 @@ TEST_F(InputPoll, GameUpdatePollsOnlyWhileTheWindowHasFocus) {
     t.game->Initialize();
     ::testing::internal::GetCapturedStdout();
     t.input.devices.tapped[keyX] = true;
+    t.input.devices.cursor = {-40, 700};
     t.window->focused = false;
     ::testing::internal::CaptureStdout();
     t.game->Update(0.016f);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(Input::KeyState(keyX), ButtonUp);
+    EXPECT_EQ(Input::cursor.x, 0);
     t.window->focused = true;
     ::testing::internal::CaptureStdout();
     t.game->Update(0.016f);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "INPUT MODE IS NOW: keyboard\n");
     EXPECT_EQ(Input::KeyState(keyX), ButtonPressed);
+    // The cursor is taken at the mouse poll, outside the window too.
+    EXPECT_EQ(Input::cursor.x, -40);
+    EXPECT_EQ(Input::cursor.y, 700);
     t.game->Shutdown();
 }
 
