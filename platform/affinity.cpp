@@ -47,9 +47,14 @@ void SpawnUnpinned(const std::function<void()>& start) {
     }
     pthread_setaffinity_np(pthread_self(), sizeof originalMask, &originalMask);
     lock.unlock();
+    // Pinned again even when starting the threads throws.
+    struct Repin {
+        ~Repin() {
+            std::lock_guard relock(affinityMutex);
+            pthread_setaffinity_np(pthread_self(), sizeof pinnedMask, &pinnedMask);
+        }
+    } repin;
     start();
-    lock.lock();
-    pthread_setaffinity_np(pthread_self(), sizeof pinnedMask, &pinnedMask);
 }
 
 } // namespace Trel::platform

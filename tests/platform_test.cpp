@@ -1,7 +1,10 @@
+#include "platform/affinity.h"
 #include "platform/console_output.h"
 #include "platform/module_path.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <stdexcept>
 
 namespace Trel::platform {
 namespace {
@@ -45,6 +48,15 @@ TEST(ConsoleColours, WindowsAttributesBecomeAnsi) {
         char buffer[32];
         EXPECT_EQ(AnsiForAttribute(c.attribute, buffer), c.ansi) << int(c.attribute);
     }
+}
+
+TEST(Affinity, TheCallerIsPinnedAgainWhenStartingThreadsThrows) {
+    PinToFirstProcessor();
+    EXPECT_THROW(SpawnUnpinned([] { throw std::runtime_error("no thread"); }), std::runtime_error);
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    ASSERT_EQ(sched_getaffinity(0, sizeof mask, &mask), 0);
+    EXPECT_EQ(CPU_COUNT(&mask), 1);
 }
 
 } // namespace
