@@ -28,7 +28,7 @@ uint32_t ToLow32Bits(v8::Isolate* isolate, v8::Local<v8::Value> value);
 bool ToBool(v8::Isolate* isolate, v8::Local<v8::Value> value);
 
 // The "x" and "y" of any object, in single precision (NaN where missing);
-// no point at all for undefined and null.
+// no point at all for undefined and null, nor when reading one throws.
 std::optional<Vector2> ScriptToVec2(v8::Isolate* isolate, v8::Local<v8::Value> value);
 
 // A script string of native text (which may hold NUL characters).
