@@ -64,8 +64,12 @@ void Connect(const Method& info) {
             space->events->Connect(info[5], owner, eventName);
     } else if (kind == "entity") {
         Entity* entity = CellOf<Entity>(target, entityType).Get();
-        if (entity && entity->events)
-            entity->events->Connect(info[4], owner, eventName);
+        if (!entity || !entity->events)
+            return;
+        // Reading the owner's id can run script that destroys the entity,
+        // which lets go of its table; the listener then goes with it.
+        const std::shared_ptr<EventSystem> events = entity->events;
+        events->Connect(info[4], owner, eventName);
     }
 }
 

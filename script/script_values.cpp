@@ -37,19 +37,30 @@ std::optional<Vector2> ScriptToVec2(v8::Isolate* isolate, v8::Local<v8::Value> v
     if (value->IsUndefined() || value->IsNull())
         return std::nullopt;
     const v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    // A getter or a conversion that throws gives no point: the caller must
+    // not act on a half-read one. The exception goes on to the calling script.
+    v8::TryCatch caught(isolate);
     v8::Local<v8::Object> object;
-    if (!value->ToObject(context).ToLocal(&object))
+    if (!value->ToObject(context).ToLocal(&object)) {
+        caught.ReThrow();
         return std::nullopt;
-    const auto coordinate = [&](const char* name) {
+    }
+    const auto coordinate = [&](const char* name) -> std::optional<float> {
         v8::Local<v8::Value> read;
         if (!object->Get(context, ScriptString(isolate, name)).ToLocal(&read))
-            return std::nanf("");
-        return ToFloat(isolate, read);
+            return std::nullopt;
+        const float number = ToFloat(isolate, read);
+        if (caught.HasCaught())
+            return std::nullopt;
+        return number;
     };
-    Vector2 point;
-    point.x = coordinate("x");
-    point.y = coordinate("y");
-    return point;
+    const std::optional<float> x = coordinate("x");
+    const std::optional<float> y = x ? coordinate("y") : std::nullopt;
+    if (!x || !y) {
+        caught.ReThrow();
+        return std::nullopt;
+    }
+    return Vector2{*x, *y};
 }
 
 void SetMethod(v8::Local<v8::Context> context, v8::Local<v8::Object> object, const char* name,

@@ -16,7 +16,8 @@ namespace Trel {
 // callback.
 
 // The value's text as UTF-8; "" when it has none (a Symbol, an object whose
-// `toString` throws, an object without any conversion).
+// `toString` throws, an object without any conversion). Unlike the others it
+// leaves nothing pending: the text conversion swallows its own failure.
 std::string ToStdString(v8::Isolate* isolate, v8::Local<v8::Value> value);
 // A number; NaN when the value is not one.
 double ToNumber(v8::Isolate* isolate, v8::Local<v8::Value> value);
@@ -28,7 +29,7 @@ uint32_t ToLow32Bits(v8::Isolate* isolate, v8::Local<v8::Value> value);
 bool ToBool(v8::Isolate* isolate, v8::Local<v8::Value> value);
 
 // The "x" and "y" of any object, in single precision (NaN where missing);
-// no point at all for undefined and null.
+// no point at all for undefined and null, nor when reading one throws.
 std::optional<Vector2> ScriptToVec2(v8::Isolate* isolate, v8::Local<v8::Value> value);
 
 // A script string of native text (which may hold NUL characters).

@@ -210,6 +210,17 @@ TEST_F(GameApiWorld, ConnectPutsTheListenerInTheTableTheKindNames) {
     }
 }
 
+TEST_F(GameApiWorld, AnOwnerWhoseIdDestroysTheTargetEntityAddsNothing) {
+    // Reading "owner_id" runs the owner's getter, which ends the entity whose
+    // table the listener was meant for.
+    EXPECT_EQ(Run("Trel.Connect({get owner_id() { crate.Destroy(); return 0; }}, 'entity', 'e',"
+                  " crate, f); typeof crate.name"),
+              "undefined");
+    EXPECT_EQ(t.game->events->ListenerCount("e"), 0u);
+    EXPECT_EQ(space->events->ListenerCount("e"), 0u);
+    EXPECT_EQ(t.game->entitiesById.at(0)->events->ListenerCount("e"), 0u);
+}
+
 TEST_F(GameApiWorld, GameWideEventsReachTheirListenersAtOnce) {
     Run("Trel.Connect({owner_id: 1, tag: 'g'}, 'game', 'ping', hero, function (e, d) {"
         "  log.push(this.tag + d + (e === crate)); });"

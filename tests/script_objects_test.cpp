@@ -103,6 +103,10 @@ TEST_F(ObjectWorld, CreateEntityFollowsItsDescription) {
         {"{name: 'lost', archetype: 'Nothing'}", "lost 0,0 1,1", "", true},
         {"{name: 'half', position: {x: 5}}", "half 5,NaN 1,1", "", false},
         {"{name: 'flat', position: 7}", "flat 0,0 1,1", "", false},
+        // A position that throws while it is read makes nothing.
+        {"{name: 'late', position: {get x() { throw 'no x'; }}}", "threw: no x", "", false},
+        {"{name: 'late', position: {x: 1, y: {valueOf() { throw 'no y'; }}}}", "threw: no y", "",
+         false},
         {"'hero'", "undefined", "", false},
         {"undefined", "undefined", "", false},
     };
@@ -117,7 +121,7 @@ TEST_F(ObjectWorld, CreateEntityFollowsItsDescription) {
         EXPECT_EQ(made, c.expected);
         EXPECT_EQ(testing::Count(capture.console.text, "Critical error loading archetype"),
                   c.reportsError ? 1 : 0);
-        if (made == "undefined") {
+        if (made == "undefined" || made.rfind("threw: ", 0) == 0) {
             EXPECT_EQ(space->entities.size(), before);
             continue;
         }
@@ -253,6 +257,7 @@ TEST_F(ObjectWorld, ForeignReceiversAndArgumentsAreIgnored) {
         "main.GetAllEntities.call(e.transform)",
         "e.transform.translation = 3",
         "e.transform.translation = null",
+        "e.transform.translation = {x: 5, get y() { throw 'no y'; }}",
     };
     for (const char* call : calls) {
         SCOPED_TRACE(call);
