@@ -152,7 +152,10 @@ void Game::Shutdown() {
     }
     DestroyPendingSpaces();
     events->Clear();
-    if (!levelChange) {
+    // Only a level change that leads into a next run keeps the loaded sound:
+    // a quit, or a failure, in the frame of the request ends the game.
+    const bool keepsLoadedContent = levelChange && restarting;
+    if (!keepsLoadedContent) {
         if (sound)
             sound->Release();
         sound.reset();
