@@ -6,6 +6,7 @@ namespace Trel {
 
 void RenderBuffer::Reset(uint32_t frameNumber) {
     frame = frameNumber;
+    cameraViews.clear();
     sprites.clear();
     texts.clear();
 }

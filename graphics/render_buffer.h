@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/transform.h"
 #include "graphics/sprite_draw_record.h"
 #include "graphics/text_draw_request.h"
 
@@ -13,6 +14,9 @@ namespace Trel {
 struct RenderBuffer {
     uint32_t frame = 0; // frame count at the last reset
     uint32_t stamp = 0; // frame count when last completed; the reset keeps it
+    // One view per space, in the game's space order: a record's cameraIndex
+    // picks its view here.
+    std::vector<Transform> cameraViews;
     std::vector<SpriteDrawRecord> sprites;
     std::vector<TextDrawRequest> texts;
 

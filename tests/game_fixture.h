@@ -17,7 +17,8 @@ namespace Trel::testing {
 class RecordingGraphics : public GraphicsManager {
   public:
     struct Shared {
-        std::vector<int> framesDrawnFrom; // the game's lastIndex at each frame's draw
+        std::vector<int> framesDrawnFrom;       // the game's lastIndex at each frame's draw
+        std::vector<Transform> lastCameraViews; // those of the last frame drawn
         int loadingDraws = 0;
         bool failInitialize = false;
         // Called after each frame's draw with the number of frames drawn so far.
@@ -28,12 +29,13 @@ class RecordingGraphics : public GraphicsManager {
 
     bool Initialize(Window&) override { return !shared_->failInitialize; }
 
-    void Render(const RenderBuffer&, bool loading) override {
+    void Render(const RenderBuffer& buffer, bool loading) override {
         if (loading) {
             ++shared_->loadingDraws;
             return;
         }
         shared_->framesDrawnFrom.push_back(game->lastIndex);
+        shared_->lastCameraViews = buffer.cameraViews;
         if (shared_->afterFrame)
             shared_->afterFrame(static_cast<int>(shared_->framesDrawnFrom.size()));
     }

@@ -37,6 +37,26 @@ TEST_F(RunCycle, HandOffWritesBuffersInTheOrderOfTheirStamps) {
     EXPECT_EQ(t.graphics->framesDrawnFrom, (std::vector<int>{1, 1, 0, 2, 1, 0, 2}));
 }
 
+TEST_F(RunCycle, EachFrameDrawsOneCameraViewPerSpaceInSpaceOrder) {
+    TestGame t;
+    t.graphics->afterFrame = [&](int frames) {
+        if (frames == 1) {
+            t.game->CreateSpace("main").camera.transform.translation = {3.0f, 4.0f};
+            t.game->CreateSpace("hud").camera.size = 10.0f;
+        } else {
+            t.game->Quit();
+        }
+    };
+    ::testing::internal::CaptureStdout();
+    t.game->Run();
+    ::testing::internal::GetCapturedStdout();
+    const std::vector<Transform>& views = t.graphics->lastCameraViews;
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[0].translation.x, 3.0f);
+    EXPECT_EQ(views[0].translation.y, 4.0f);
+    EXPECT_EQ(views[1].scale.x, 5.0f); // half the camera's size
+}
+
 TEST_F(RunCycle, LevelChangeFrameIsDrawnAndANewRunFollows) {
     TestGame t(/*release=*/false);
     int frame = 0;
