@@ -16,10 +16,7 @@ bool TracesEvents() {
 }
 
 Entity* AliveEntity(int32_t id) {
-    const auto found = game->entitiesById.find(id);
-    if (found == game->entitiesById.end())
-        return nullptr;
-    Entity* entity = found->second.Get();
+    Entity* entity = game->FindEntityByID(id).Get();
     return entity && entity->alive ? entity : nullptr;
 }
 
@@ -35,10 +32,7 @@ int32_t Listener::Invoke(v8::Local<v8::Value> data) {
     v8::Isolate* isolate = scriptIsolate;
     ScriptEntry entry(isolate);
     const v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    const auto found = game->entitiesById.find(ownerId);
-    if (found == game->entitiesById.end())
-        return -1;
-    const Handlet<Entity> handle = found->second;
+    const Handlet<Entity> handle = game->FindEntityByID(ownerId);
     Entity* entity = handle.Get();
     if (!entity || context.IsEmpty())
         return -1;

@@ -283,6 +283,8 @@ void Game::Frame() {
     const float dt = static_cast<float>(now - frameStart) / static_cast<float>(counterFrequency);
     frameStart = platform::PerformanceCounter();
 
+    // The editor switch ("console") and the editor's tools join here with the
+    // editor cursor.
     if (CheckAction(Input::systemActions, "autoplay"))
         Input::autoplay = true;
     if (CheckAction(Input::systemActions, "deactivate_autoplay"))
@@ -290,6 +292,8 @@ void Game::Frame() {
 
     WriteBuffer().Reset(frameCounter);
     Update(dt);
+    for (const Space& space : spaces)
+        WriteBuffer().cameraViews.push_back(space.camera.GetViewTransform());
     HandOff();
     RunDebugActions();
     PumpMessages();
@@ -405,6 +409,21 @@ void Game::DestroyPendingSpaces() {
         for (Space& each : spaces)
             each.index = index++;
     }
+}
+
+Handlet<Entity> Game::FindEntityByID(int32_t id) const {
+    const auto found = entitiesById.find(id);
+    return found == entitiesById.end() ? Handlet<Entity>() : found->second;
+}
+
+int32_t Game::GetUniqueIDFromLinkID(int32_t linkId) const {
+    const auto found = linkIds.find(linkId);
+    return found == linkIds.end() ? 0 : found->second;
+}
+
+Handlet<Entity> Game::FindEntityByLinkID(int32_t linkId) const {
+    const auto found = linkIds.find(linkId);
+    return found == linkIds.end() ? Handlet<Entity>() : FindEntityByID(found->second);
 }
 
 void Game::PauseAllExcept(const std::string& name) {

@@ -69,6 +69,14 @@ class Game {
     void QueueSpaceForDestruction(Space& space);
     void PauseAllExcept(const std::string& name);
 
+    // The entity registered under an id, or a null handle; the lookups never
+    // add entries to the maps.
+    Handlet<Entity> FindEntityByID(int32_t id) const;
+    // The entity id stored for a level's link id; 0 when there is none.
+    int32_t GetUniqueIDFromLinkID(int32_t linkId) const;
+    // FindEntityByID of the link id's entity; null when the link id is unknown.
+    Handlet<Entity> FindEntityByLinkID(int32_t linkId) const;
+
     // The editor's save action; the running game saves nothing.
     virtual void SaveLevel() {}
 

@@ -30,11 +30,6 @@ void ReturnEntity(const Method& info, Entity* entity) {
         info.GetReturnValue().Set(object);
 }
 
-Entity* FindEntity(int32_t id) {
-    const auto found = game->entitiesById.find(id);
-    return found == game->entitiesById.end() ? nullptr : found->second.Get();
-}
-
 void Connect(const Method& info) {
     v8::Isolate* isolate = info.GetIsolate();
     ScriptEntry entry(isolate);
@@ -75,15 +70,12 @@ void Connect(const Method& info) {
 
 void FindEntityByID(const Method& info) {
     ScriptEntry entry(info.GetIsolate());
-    ReturnEntity(info, FindEntity(ToInt32(info.GetIsolate(), info[0])));
+    ReturnEntity(info, game->FindEntityByID(ToInt32(info.GetIsolate(), info[0])).Get());
 }
 
 void FindEntityByLinkID(const Method& info) {
     ScriptEntry entry(info.GetIsolate());
-    const int32_t linkId = ToInt32(info.GetIsolate(), info[0]);
-    const auto found = game->linkIds.find(linkId);
-    if (found != game->linkIds.end())
-        ReturnEntity(info, FindEntity(found->second));
+    ReturnEntity(info, game->FindEntityByLinkID(ToInt32(info.GetIsolate(), info[0])).Get());
 }
 
 bool IsGroup(int32_t group) {
@@ -113,9 +105,7 @@ void SetCollisionTableState(const Method& info) {
 
 void GetUniqueIDFromLinkID(const Method& info) {
     ScriptEntry entry(info.GetIsolate());
-    const int32_t linkId = ToInt32(info.GetIsolate(), info[0]);
-    const auto found = game->linkIds.find(linkId);
-    info.GetReturnValue().Set(found == game->linkIds.end() ? 0 : found->second);
+    info.GetReturnValue().Set(game->GetUniqueIDFromLinkID(ToInt32(info.GetIsolate(), info[0])));
 }
 
 void CastRay(const Method& info) {
@@ -151,7 +141,7 @@ void PauseAllExcept(const Method& info) {
     v8::Local<v8::Value> ownerId;
     if (!info.This()->Get(entry.Entered(), ScriptString(isolate, "owner_id")).ToLocal(&ownerId))
         return;
-    const Entity* owner = FindEntity(ToInt32(isolate, ownerId));
+    const Entity* owner = game->FindEntityByID(ToInt32(isolate, ownerId)).Get();
     if (owner && owner->space)
         game->PauseAllExcept(owner->space->name);
 }
