@@ -37,7 +37,7 @@ void GetPart(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& inf
         info.GetReturnValue().Set(view);
 }
 
-template <Vector2 Transform::*Part>
+template <Vector2 Transform::*Member>
 void SetPart(v8::Local<v8::Name>, v8::Local<v8::Value> assigned,
              const v8::PropertyCallbackInfo<void>& info) {
     v8::Isolate* isolate = info.GetIsolate();
@@ -49,7 +49,7 @@ void SetPart(v8::Local<v8::Name>, v8::Local<v8::Value> assigned,
     if (!point)
         return;
     if (Transform* transform = TransformOf(info.Holder()))
-        transform->*Part = *point;
+        transform->*Member = *point;
 }
 
 void GetRotation(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
