@@ -46,10 +46,7 @@ Handlet<Entity> Space::CreateEntityAt(const std::string& entityName, Vector2 pos
     entity.transform.translation = position;
     if (!archetypeName.empty())
         entity.ApplyArchetype(archetypeName);
-    Transform& transform = entity.transform;
-    transform.previousTranslation = transform.translation;
-    transform.previousScale = transform.scale;
-    transform.previousRotation = transform.rotation;
+    entity.transform.ResetPrevious();
     return made;
 }
 

@@ -27,6 +27,12 @@ struct Turn {
 };
 } // namespace
 
+void Transform::ResetPrevious() {
+    previousTranslation = translation;
+    previousScale = scale;
+    previousRotation = rotation;
+}
+
 void Transform::SetRotation(float radians) {
     rotation = WrapAngleOnce(radians);
 }

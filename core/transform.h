@@ -38,6 +38,10 @@ class Transform {
     MatrixKey matrix3Key;
     Matrix3 matrix3 = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
+    // The previous state becomes the current one: nothing interpolates from
+    // where the object was before it was placed.
+    void ResetPrevious();
+
     // Stores the rotation wrapped once into [0, one turn).
     void SetRotation(float radians);
 

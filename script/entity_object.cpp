@@ -29,11 +29,6 @@ Entity* EntityIn(v8::Local<v8::Value> value) {
     return CellOf<Entity>(value, Entity::scriptTemplate.type).Get();
 }
 
-void Return(const v8::PropertyCallbackInfo<v8::Value>& info, v8::Local<v8::Object> object) {
-    if (!object.IsEmpty())
-        info.GetReturnValue().Set(object);
-}
-
 // The callbacks, named as scripts call them.
 namespace calls {
 
@@ -47,20 +42,20 @@ void GetComponentObject(v8::Local<v8::Name> property,
     if (!entity)
         return;
     if (Component* component = entity->GetComponent(typeName).Get())
-        Return(info, component->ScriptObject());
+        ReturnObject(info, component->ScriptObject());
 }
 
 void GetSpace(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
     ScriptEntry entry(info.GetIsolate());
     const Entity* entity = EntityIn(info.Holder());
     if (entity && entity->space)
-        Return(info, entity->space->ScriptObject());
+        ReturnObject(info, entity->space->ScriptObject());
 }
 
 void GetTransform(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
     ScriptEntry entry(info.GetIsolate());
     if (Entity* entity = EntityIn(info.Holder()))
-        Return(info, entity->TransformObject());
+        ReturnObject(info, entity->TransformObject());
 }
 
 void GetName(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
@@ -76,11 +71,8 @@ void GetComponentKept(const v8::FunctionCallbackInfo<v8::Value>& info) {
     if (!entity)
         return;
     // Only an object made earlier is given: asking does not make one.
-    if (const Component* component = entity->GetComponent(typeName).Get()) {
-        const v8::Local<v8::Object> kept = component->KeptInstance();
-        if (!kept.IsEmpty())
-            info.GetReturnValue().Set(kept);
-    }
+    if (const Component* component = entity->GetComponent(typeName).Get())
+        ReturnObject(info, component->KeptInstance());
 }
 
 void HasComponent(const v8::FunctionCallbackInfo<v8::Value>& info) {

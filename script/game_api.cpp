@@ -23,11 +23,8 @@ namespace api {
 
 // The entity object of the entity, or undefined when there is none.
 void ReturnEntity(const Method& info, Entity* entity) {
-    if (!entity)
-        return;
-    const v8::Local<v8::Object> object = entity->ScriptObject();
-    if (!object.IsEmpty())
-        info.GetReturnValue().Set(object);
+    if (entity)
+        ReturnObject(info, entity->ScriptObject());
 }
 
 void Connect(const Method& info) {
@@ -179,12 +176,8 @@ void UnpauseAllSounds(const Method&) {
 void FindSpaceByName(const Method& info) {
     v8::Isolate* isolate = info.GetIsolate();
     ScriptEntry entry(isolate);
-    Space* space = game->FindSpaceByName(ToStdString(isolate, info[0]));
-    if (!space)
-        return;
-    const v8::Local<v8::Object> object = space->ScriptObject();
-    if (!object.IsEmpty())
-        info.GetReturnValue().Set(object);
+    if (Space* space = game->FindSpaceByName(ToStdString(isolate, info[0])))
+        ReturnObject(info, space->ScriptObject());
 }
 
 void GetMousePosition(const Method& info) {

@@ -108,6 +108,13 @@ v8::Local<v8::Object> HandOut(Scriptable& keeper, ScriptTemplate& made, Bind bin
     return scope.Escape(object);
 }
 
+// Gives an engine object back to the calling script; an empty one (no
+// template this run, or a gone native object) leaves the result undefined.
+template <class Info> void ReturnObject(const Info& info, v8::Local<v8::Object> object) {
+    if (!object.IsEmpty())
+        info.GetReturnValue().Set(object);
+}
+
 // The members of a template: accessors without setters, and methods.
 struct ScriptGetter {
     const char* name;

@@ -22,11 +22,8 @@ namespace calls {
 
 void GetCamera(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
     ScriptEntry entry(info.GetIsolate());
-    if (Space* space = SpaceIn(info.Holder())) {
-        const v8::Local<v8::Object> object = space->CameraObject();
-        if (!object.IsEmpty())
-            info.GetReturnValue().Set(object);
-    }
+    if (Space* space = SpaceIn(info.Holder()))
+        ReturnObject(info, space->CameraObject());
 }
 
 void GetPaused(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
@@ -106,13 +103,8 @@ void CreateEntity(const v8::FunctionCallbackInfo<v8::Value>& info) {
     Entity* entity = made.Get();
     if (!entity)
         return;
-    Transform& transform = entity->transform;
-    transform.previousTranslation = transform.translation;
-    transform.previousScale = transform.scale;
-    transform.previousRotation = transform.rotation;
-    const v8::Local<v8::Object> object = entity->ScriptObject();
-    if (!object.IsEmpty())
-        info.GetReturnValue().Set(object);
+    entity->transform.ResetPrevious();
+    ReturnObject(info, entity->ScriptObject());
 }
 
 // The name index's entity for the first argument; null when none is alive.
@@ -124,11 +116,8 @@ Entity* IndexedEntity(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void FindEntityByName(const v8::FunctionCallbackInfo<v8::Value>& info) {
     ScriptEntry entry(info.GetIsolate());
-    if (Entity* entity = IndexedEntity(info)) {
-        const v8::Local<v8::Object> object = entity->ScriptObject();
-        if (!object.IsEmpty())
-            info.GetReturnValue().Set(object);
-    }
+    if (Entity* entity = IndexedEntity(info))
+        ReturnObject(info, entity->ScriptObject());
 }
 
 void FindIDByName(const v8::FunctionCallbackInfo<v8::Value>& info) {
