@@ -174,8 +174,8 @@ class TextureWorkers {
 
 void Game::LoadContentFolder(void* data, const std::string& folder, const ContentLoader& loader,
                              const std::string& kind) {
-    const fs::path dataPath = exeFolder + dataFolder;
-    const std::string folderPath = exeFolder + dataFolder + folder;
+    const std::string dataPath = exeFolder + dataFolder;
+    const std::string folderPath = dataPath + folder;
     const std::vector<std::string> files = ListFiles(folderPath);
     ConsoleInfo("Loading " + folder, "");
     // Names are case-sensitive here, unlike on the platform the data folder

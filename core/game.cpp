@@ -285,9 +285,9 @@ void Game::Frame() {
 
     // The editor switch ("console") and the editor's tools join here with the
     // editor cursor.
-    if (CheckAction(Input::systemActions, "autoplay"))
+    if (Input::CheckSystemInput("autoplay"))
         Input::autoplay = true;
-    if (CheckAction(Input::systemActions, "deactivate_autoplay"))
+    if (Input::CheckSystemInput("deactivate_autoplay"))
         Input::autoplay = false;
 
     WriteBuffer().Reset(frameCounter);
@@ -344,19 +344,19 @@ void Game::HandOff() {
 void Game::RunDebugActions() {
     if (release)
         return;
-    if (CheckAction(Input::systemActions, "load_level")) {
+    if (Input::CheckSystemInput("load_level")) {
         levelChange = true;
         editMode = false;
         suspendTweening = false;
     }
-    if (CheckAction(Input::systemActions, "restart")) {
+    if (Input::CheckSystemInput("restart")) {
         title = loadingTitle;
         editMode = false;
         suspendTweening = false;
         running = false;
         restarting = true;
     }
-    if (CheckAction(Input::systemActions, "editor_activate")) {
+    if (Input::CheckSystemInput("editor_activate")) {
         title = loadingTitle;
         editMode = true;
         levelChange = true;
@@ -364,7 +364,7 @@ void Game::RunDebugActions() {
         running = false;
         restarting = true;
     }
-    if (CheckAction(Input::systemActions, "editor_save") && editMode)
+    if (Input::CheckSystemInput("editor_save") && editMode)
         SaveLevel();
 }
 
