@@ -220,9 +220,8 @@ void UserComponent::ReleaseScriptCache() {
     moduleTemplate.Release();
 }
 
-template <class V, class Convert>
-V UserComponent::ReadInstance(const std::string& name, PropertyKind kind, V fallback,
-                              Convert convert) {
+template <class R, class Act>
+R UserComponent::OnInstance(const std::string& name, PropertyKind kind, R fallback, Act act) {
     const auto found = properties.find(name);
     v8::Isolate* isolate = scriptIsolate;
     if (found == properties.end() || found->second.kind != kind || !isolate)
@@ -232,34 +231,40 @@ V UserComponent::ReadInstance(const std::string& name, PropertyKind kind, V fall
     const v8::Local<v8::Object> instance = KeptInstance();
     if (context.IsEmpty() || instance.IsEmpty())
         return fallback;
-    // Reading may run the script's getters and conversions, which may remove
-    // this component: nothing of it is touched after.
+    // The script's own getters, setters and conversions may remove this
+    // component: nothing of it is touched after `act`.
     v8::TryCatch caught(isolate);
-    v8::Local<v8::Value> value;
-    std::optional<V> read;
-    if (instance->Get(context, ScriptString(isolate, name)).ToLocal(&value))
-        read = convert(isolate, value);
-    if (!read) {
+    const std::optional<R> result = act(isolate, context, instance, ScriptString(isolate, name));
+    if (!result) {
         ReportScriptError(isolate, caught, propertyErrorTitle);
         return fallback;
     }
-    return *read;
+    return *result;
+}
+
+template <class V, class Convert>
+V UserComponent::ReadInstance(const std::string& name, PropertyKind kind, V fallback,
+                              Convert convert) {
+    return OnInstance(name, kind, fallback,
+                      [&](v8::Isolate* isolate, v8::Local<v8::Context> context,
+                          v8::Local<v8::Object> instance,
+                          v8::Local<v8::String> key) -> std::optional<V> {
+                          v8::Local<v8::Value> value;
+                          if (!instance->Get(context, key).ToLocal(&value))
+                              return std::nullopt;
+                          return convert(isolate, value);
+                      });
 }
 
 template <class Make>
 void UserComponent::WriteInstance(const std::string& name, PropertyKind kind, Make make) {
-    const auto found = properties.find(name);
-    v8::Isolate* isolate = scriptIsolate;
-    if (found == properties.end() || found->second.kind != kind || !isolate)
-        return;
-    ScriptEntry entry(isolate);
-    const v8::Local<v8::Context> context = entry.Entered();
-    const v8::Local<v8::Object> instance = KeptInstance();
-    if (context.IsEmpty() || instance.IsEmpty())
-        return;
-    v8::TryCatch caught(isolate);
-    if (instance->Set(context, ScriptString(isolate, name), make(isolate)).IsNothing())
-        ReportScriptError(isolate, caught, propertyErrorTitle);
+    OnInstance(name, kind, false,
+               [&](v8::Isolate* isolate, v8::Local<v8::Context> context,
+                   v8::Local<v8::Object> instance, v8::Local<v8::String> key) {
+                   return instance->Set(context, key, make(isolate)).IsJust()
+                              ? std::optional<bool>(true)
+                              : std::nullopt;
+               });
 }
 
 bool UserComponent::GetBool(const std::string& name) {

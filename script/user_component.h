@@ -61,6 +61,11 @@ class UserComponent : public Component {
     static void ReleaseScriptCache();
 
   private:
+    // Runs `act` on the instance and the property's key when the table has
+    // `name` with `kind`; `fallback` otherwise, and (reported) when the
+    // script fails.
+    template <class R, class Act>
+    R OnInstance(const std::string& name, PropertyKind kind, R fallback, Act act);
     // The instance's property `name` read through `convert` when the table
     // has it with `kind`; `fallback` otherwise, and when reading fails.
     template <class V, class Convert>
