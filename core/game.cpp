@@ -273,8 +273,8 @@ void Game::UpdateSpaceScripts(float scaled, float dt) {
             if (space.events->HasList("onFrameUpdate"))
                 DispatchUpdateEvent(*space.events, "onFrameUpdate", dt);
         }
-        // The space's click tests and its camera's update (scaled time) join
-        // here.
+        // The space's click tests join here, before its camera moves.
+        space.camera.Update(scaled);
     }
 }
 
