@@ -165,6 +165,9 @@ class Game {
     // Readers of the "Libraries" and "Components" folders; data is unused.
     void LoadLibraryScript(const std::string& name, const std::string& path, void* data);
     void LoadComponentScript(const std::string& name, const std::string& path, void* data);
+    // The "Archetypes" reader: the file's archetype joins the map unless an
+    // earlier file took its name. data is unused.
+    void LoadArchetype(const std::string& name, const std::string& path, void* data);
 
     // The run's script context and the classes on its global object.
     void MakeScriptContext();
