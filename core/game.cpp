@@ -237,12 +237,6 @@ void Game::FirstFrame() {
     LoadLevel(nextLevel);
 }
 
-void Game::LoadLevel(const std::string& name) {
-    currentLevel = name;
-    nextLevel = name;
-    levelChange = false;
-}
-
 void Game::Update(float dt) {
     const float scaled = dt * timeScale;
     if (window && window->Native().HasInputFocus())
@@ -280,8 +274,8 @@ void Game::UpdateSpaceScripts(float scaled, float dt) {
             if (space.events->HasList("onFrameUpdate"))
                 DispatchUpdateEvent(*space.events, "onFrameUpdate", dt);
         }
-        // The space's click tests and its camera's update (scaled time) join
-        // here.
+        // The space's click tests join here, before its camera moves.
+        space.camera.Update(scaled);
     }
 }
 
