@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 #include <stdexcept>
 
 namespace Trel::platform {
@@ -248,6 +250,19 @@ class GlGpu final : public Gpu {
     int swapInterval_ = -2;
 };
 
+// The driver libraries the context brought in stay loaded until the process
+// ends: they keep process-wide state that does not survive being unloaded
+// and loaded again by the next window.
+void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0] != '\0')
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 } // namespace
 
 std::unique_ptr<Gpu> CreateGlGpu(SDL_Window* window) {
@@ -262,6 +277,7 @@ std::unique_ptr<Gpu> CreateGlGpu(SDL_Window* window) {
         SDL_GL_DeleteContext(context);
         throw std::runtime_error("OpenGL 4.5 is not available");
     }
+    PinLoadedLibraries();
     return std::make_unique<GlGpu>(window, context);
 }
 
