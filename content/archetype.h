@@ -11,6 +11,8 @@
 
 namespace Trel {
 
+class Component;
+
 // One property value an archetype gives a component; only the member of its
 // kind has meaning.
 struct PropertyValue {
@@ -29,6 +31,17 @@ struct PropertyValue {
 // A named template of an entity: components with some of their values, and
 // optionally a translation, rotation and scale.
 struct Archetype {
+    Archetype() = default;
+    explicit Archetype(std::string archetypeName) : name(std::move(archetypeName)) {}
+
+    // An empty value map for the component. A component the archetype has
+    // already is reported and keeps its values.
+    void AddComponent(const std::string& componentName);
+    // A copy of the value under the component. A component the archetype
+    // lacks, or a property it has already, is reported; the first value stays.
+    void AddProperty(const std::string& componentName, const std::string& propertyName,
+                     const PropertyValue& value);
+
     std::string name;
     std::string jsonName;
     std::unordered_map<std::string, std::unordered_map<std::string, PropertyValue>> components;
@@ -37,5 +50,8 @@ struct Archetype {
     bool hasRotation = false;
     bool hasScale = false;
 };
+
+// Writes the value into the component through the setter of its kind.
+void SetProperty(Component& component, const PropertyValue& value);
 
 } // namespace Trel

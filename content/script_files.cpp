@@ -196,9 +196,12 @@ void Game::LoadScriptsAndArchetypes() {
             LoadComponentScript(name, path, data);
         },
         "");
-    // Archetype files are not read yet: the walk only names them, warns of
-    // stray files and moves the loading text.
-    LoadContentFolder(nullptr, "Archetypes", ContentLoader(), "archetype");
+    LoadContentFolder(
+        nullptr, "Archetypes",
+        [this](const std::string& name, const std::string& path, void* data) {
+            LoadArchetype(name, path, data);
+        },
+        "archetype");
     ConsolePrintLine("Done loading archetypes.", ConsoleColor::grey, ConsoleColor::black);
 }
 

@@ -79,19 +79,22 @@ void Entity::ApplyArchetype(const std::string& archetypeName) {
         transform.scale = source.transform.scale;
     for (const auto& [typeName, values] : source.components) {
         if (!game->FindComponentType(typeName)) {
-            ConsoleError("Critical Entity loading error",
-                         "Entity #" + std::to_string(id) + " contains data for the \"" + typeName +
-                             "\" component, which does not exist.");
+            ReportUnknownComponent(typeName);
             continue;
         }
         Component* component = AddComponent(typeName).Get();
         if (!component)
             continue;
         for (const auto& [propertyName, value] : values)
-            component->SetByKind(propertyName, value.kind, value.scalar, value.text, value.vector,
-                                 value.points, value.color);
+            SetProperty(*component, value);
     }
     archetype = archetypeName;
+}
+
+void Entity::ReportUnknownComponent(const std::string& typeName) const {
+    ConsoleError("Critical Entity loading error", "Entity #" + std::to_string(id) +
+                                                      " contains data for the \"" + typeName +
+                                                      "\" component, which does not exist.");
 }
 
 void Entity::Destroy() {

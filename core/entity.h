@@ -39,6 +39,8 @@ class Entity : public Scriptable {
     // The archetype's transform parts and component values; errors on the
     // console for a missing archetype or an unregistered component type.
     void ApplyArchetype(const std::string& archetypeName);
+    // The error line for data of a component type that is not registered.
+    void ReportUnknownComponent(const std::string& typeName) const;
     // Final: removes every component in name order and nulls every handle of
     // the entity. An entity already destroyed is left alone.
     void Destroy();

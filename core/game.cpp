@@ -230,12 +230,6 @@ void Game::FirstFrame() {
     LoadLevel(nextLevel);
 }
 
-void Game::LoadLevel(const std::string& name) {
-    currentLevel = name;
-    nextLevel = name;
-    levelChange = false;
-}
-
 void Game::Update(float dt) {
     const float scaled = dt * timeScale;
     if (window && window->Native().HasInputFocus())

@@ -147,7 +147,14 @@ class Game {
     // Each space's "onLogicUpdate" (scaled time) and "onFrameUpdate" (real
     // time), in list order.
     void UpdateSpaceScripts(float scaled, float dt);
+    // Builds the world of the level's file in "Levels": the first file in
+    // listing order named like the level, and only that one. The level
+    // becomes nextLevel whether or not a file provides it.
     void LoadLevel(const std::string& name);
+    // The "Levels" reader: builds the world from the file when it is the
+    // first one named `requested`, and sets `found`.
+    void LoadLevelFile(const std::string& name, const std::string& path,
+                       const std::string& requested, bool& found);
 
     // Hands every plain file of the data folder's sub-folder to loader, named
     // by the kind word (empty: none), and redraws the loading text after each.
@@ -165,6 +172,9 @@ class Game {
     // Readers of the "Libraries" and "Components" folders; data is unused.
     void LoadLibraryScript(const std::string& name, const std::string& path, void* data);
     void LoadComponentScript(const std::string& name, const std::string& path, void* data);
+    // The "Archetypes" reader: the file's archetype joins the map unless an
+    // earlier file took its name. data is unused.
+    void LoadArchetype(const std::string& name, const std::string& path, void* data);
 
     // The run's script context and the classes on its global object.
     void MakeScriptContext();

@@ -1,6 +1,7 @@
 #include "graphics/render_buffer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Trel {
 
@@ -17,9 +18,14 @@ void RenderBuffer::Clear() {
 }
 
 void RenderBuffer::SortByDepth() {
-    std::stable_sort(
-        sprites.begin(), sprites.end(),
-        [](const SpriteDrawRecord& a, const SpriteDrawRecord& b) { return a.depth > b.depth; });
+    // A plain "greater than" is no ordering once a NaN is among the depths;
+    // ranking NaN below everything makes it one.
+    std::stable_sort(sprites.begin(), sprites.end(),
+                     [](const SpriteDrawRecord& a, const SpriteDrawRecord& b) {
+                         if (std::isnan(a.depth))
+                             return false;
+                         return std::isnan(b.depth) || a.depth > b.depth;
+                     });
 }
 
 } // namespace Trel

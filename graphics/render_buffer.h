@@ -24,7 +24,9 @@ struct RenderBuffer {
     void Reset(uint32_t frameNumber);
     // Back to a new buffer's state (both counters 0).
     void Clear();
-    // Larger depth first.
+    // Larger depth first. A depth that is not a number (scripts can set one)
+    // goes after every other, and equal depths keep their queue order, so the
+    // order is the same every frame whatever the depths hold.
     void SortByDepth();
 };
 

@@ -11,7 +11,21 @@ namespace Trel {
 struct Image;
 
 // One queued draw: a single sprite, or every live particle of one emitter.
+// A record owns its particle lists; copying a record copies them.
 struct SpriteDrawRecord {
+    SpriteDrawRecord() = default;
+    // The sprite form: the particle lists stay empty.
+    SpriteDrawRecord(const Image* image, float x, float y, float width, float height,
+                     float rotation, float depth, Color color, float uvLeft, float uvTop,
+                     float uvRight, float uvBottom, bool flipX, bool flipY, int32_t cameraIndex,
+                     bool glowEnabled, Color glowColor, float brightness, bool hasBloom,
+                     float bloomThreshold, bool blur);
+    // The particle form: takes over the four lists, one element per live
+    // particle each; the sprite-only fields keep their zero values.
+    SpriteDrawRecord(const Image* image, std::vector<Vector2> positions, std::vector<Color> colors,
+                     std::vector<Vector2> scales, std::vector<float> rotations, bool additive,
+                     float depth, int32_t cameraIndex, bool flipX, bool flipY);
+
     float x = 0.0f;
     float y = 0.0f;
     float rotation = 0.0f;
@@ -33,8 +47,8 @@ struct SpriteDrawRecord {
     bool additive = false;
     std::vector<Vector2> particleScales;
     std::vector<float> particleRotations;
-    const Image* image = nullptr;
-    float depth = 0.0f; // larger is drawn first
+    const Image* image = nullptr; // into the game's image map, which outlives every record
+    float depth = 0.0f;           // larger is drawn first
     int32_t cameraIndex = 0;
     bool isParticles = false;
     bool flipX = false;

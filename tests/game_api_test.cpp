@@ -2,6 +2,7 @@
 #include "audio/sound_manager.h"
 #include "core/event_system.h"
 #include "core/space.h"
+#include "data_folder.h"
 #include "event_fixture.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/window.h"
@@ -299,7 +300,9 @@ TEST_F(GameApi, SwitchesReachTheRendererTheSoundAndTheInput) {
 }
 
 TEST(GameApiRuns, TheTimeScaleOutlivesALevelChangeAndQuitEndsTheGame) {
-    TestGame t;
+    testing::TempDataFolder data;
+    data.AddFile("Levels/Forest.level.json", "{}");
+    TestGame t(/*release=*/true, data.exeFolder.string());
     std::string seen;
     t.graphics->afterFrame = [&](int frames) {
         if (frames == 1)

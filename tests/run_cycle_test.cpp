@@ -1,5 +1,6 @@
 #include "audio/sound_manager.h"
 #include "core/space.h"
+#include "data_folder.h"
 #include "game_fixture.h"
 #include "input/input.h"
 #include "recording_console.h"
@@ -159,7 +160,9 @@ TEST_F(RunCycle, TheLastShutdownReleasesTheSoundSystem) {
 }
 
 TEST_F(RunCycle, RestartRedrawsTheLoadingScreenAndReloadsTheCurrentLevel) {
-    TestGame t(/*release=*/false);
+    testing::TempDataFolder data;
+    data.AddFile("Levels/SplashScreens.level.json", R"({"spaces": [{"name": "splash"}]})");
+    TestGame t(/*release=*/false, data.exeFolder.string());
     int frame = 0;
     Input::systemActions["restart"] = [&] { return frame == 1; };
     t.graphics->afterFrame = [&](int frames) {
@@ -170,7 +173,9 @@ TEST_F(RunCycle, RestartRedrawsTheLoadingScreenAndReloadsTheCurrentLevel) {
     ::testing::internal::CaptureStdout();
     t.game->Run();
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(t.graphics->loadingDraws, 2);
+    // Each run's start-up draws the loading text once, and its level file
+    // moves it once more.
+    EXPECT_EQ(t.graphics->loadingDraws, 4);
     EXPECT_EQ(t.game->currentLevel, "SplashScreens");
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/color.h"
+#include "core/vector2.h"
+#include "graphics/sprite_draw_record.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Trel {
+
+// The per-instance vertex record of the sprite shaders: one unit quad placed
+// on the GPU. Its layout is what the shaders' input layout reads, byte for
+// byte.
+struct SpriteInstance {
+    Color color;           // COLOR
+    Vector2 translation;   // TRANS
+    Vector2 scale;         // SCALE
+    float rotation = 0.0f; // THETA
+    Vector2 uvOne;         // UVONE
+    Vector2 uvTwo;         // UVTWO
+    uint32_t cameraIndex = 0;
+    Color glow;                 // GLOW
+    float glowIntensity = 0.0f; // GINTENSITY
+    uint32_t glowEnabled = 0;   // GENABLED, 0 or 1
+};
+static_assert(sizeof(SpriteInstance) == 80);
+static_assert(offsetof(SpriteInstance, translation) == 16);
+static_assert(offsetof(SpriteInstance, rotation) == 32);
+static_assert(offsetof(SpriteInstance, uvOne) == 36);
+static_assert(offsetof(SpriteInstance, cameraIndex) == 52);
+static_assert(offsetof(SpriteInstance, glow) == 56);
+static_assert(offsetof(SpriteInstance, glowIntensity) == 72);
+static_assert(offsetof(SpriteInstance, glowEnabled) == 76);
+
+// The instance of a sprite record.
+SpriteInstance MakeSpriteInstance(const SpriteDrawRecord& record);
+// The instance of one particle of a particles record (index below the
+// record's particle count).
+SpriteInstance MakeParticleInstance(const SpriteDrawRecord& record, size_t index);
+
+} // namespace Trel

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/system_component.h"
+#include "data_folder.h"
+#include "recording_console.h"
+#include "script_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace Trel::testing {
+
+// A native type with one property of every kind that files can set.
+struct Marker : SystemComponent<Marker> {
+    bool lit = false;
+    uint32_t mask = 0;
+    int32_t count = 0;
+    float level = 0.0f;
+    std::string label;
+    Vector2 offset{3.0f, 4.0f};
+    std::vector<Vector2> outline;
+    Color tint;
+
+    // "init <entity name> <type>" for every component initialised, in order.
+    static inline std::vector<std::string> initialised;
+
+    void Initialize() override { initialised.push_back("init " + owner->name + " " + typeName); }
+    void Shutdown() override {}
+    void Update(float) override {}
+
+    static void RegisterType() {
+        Register("Marker",
+                 {{"lit", PropertyInfo(FieldOf<&Marker::lit>(), true)},
+                  {"mask", PropertyInfo(FieldOf<&Marker::mask>(), 0xF0u)},
+                  {"count", PropertyInfo(FieldOf<&Marker::count>(), -7)},
+                  {"level", PropertyInfo(FieldOf<&Marker::level>(), 2.5f)},
+                  {"label", PropertyInfo(FieldOf<&Marker::label>(), std::string("registered"))},
+                  {"offset", PropertyInfo(FieldOf<&Marker::offset>(), 9.0f, 9.0f)},
+                  {"outline", PropertyInfo(FieldOf<&Marker::outline>())},
+                  {"tint", PropertyInfo(FieldOf<&Marker::tint>())}},
+                 false);
+    }
+};
+
+// A second native type, so that entities can carry two components.
+struct Badge : SystemComponent<Badge> {
+    float weight = 0.0f;
+
+    void Initialize() override { Marker::initialised.push_back("init " + owner->name + " Badge"); }
+    void Shutdown() override {}
+    void Update(float) override {}
+};
+
+// A game with the run's script world over a data folder of the test's
+// making, with the Marker and Badge types registered and the console
+// recorded in whole lines.
+struct ContentWorld : ScriptWorld {
+    void SetUp() override {
+        ScriptWorld::SetUp();
+        Marker::initialised.clear();
+        Marker::RegisterType();
+        Badge::Register("Badge", {{"weight", PropertyInfo(FieldOf<&Badge::weight>(), 1.0f)}},
+                        false);
+        t.game->exeFolder = data.exeFolder.string();
+        t.game->dataFolder = "/Data/";
+        capture.console.width = 0;
+    }
+    void TearDown() override {
+        Marker::ClearAll();
+        Badge::ClearAll();
+        ScriptWorld::TearDown();
+    }
+
+    int Printed(const std::string& text) const { return Count(out, text); }
+
+    TempDataFolder data;
+    ConsoleCapture capture;
+    std::string& out = capture.console.text;
+};
+
+} // namespace Trel::testing

@@ -1,0 +1,138 @@
+#include "graphics/render_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace Trel {
+namespace {
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+// Queues one record per depth, tagged with its queue position in x.
+RenderBuffer Queued(const std::vector<float>& depths) {
+    RenderBuffer buffer;
+    for (size_t i = 0; i < depths.size(); ++i) {
+        SpriteDrawRecord record;
+        record.depth = depths[i];
+        record.x = static_cast<float>(i);
+        buffer.sprites.push_back(record);
+    }
+    return buffer;
+}
+
+std::vector<int> DrawOrder(const RenderBuffer& buffer) {
+    std::vector<int> order;
+    for (const SpriteDrawRecord& record : buffer.sprites)
+        order.push_back(static_cast<int>(record.x));
+    return order;
+}
+
+TEST(RenderBuffer, SortsLargerDepthFirstNanLastEqualDepthsInQueueOrder) {
+    struct Case {
+        const char* name;
+        std::vector<float> depths;
+        std::vector<int> order; // queue positions, in drawing order
+    };
+    const Case cases[] = {
+        {"two then smaller", {2, 5, -1}, {1, 0, 2}},
+        {"already ordered", {5, 2, -1}, {0, 1, 2}},
+        {"equal depths keep queue order", {1, 3, 1, 3, 1}, {1, 3, 0, 2, 4}},
+        {"zero and minus zero are equal", {0.0f, -0.0f, 0.0f}, {0, 1, 2}},
+        {"infinities at both ends", {0, -inf, inf}, {2, 0, 1}},
+        {"nan first in queue", {nan, 1, 2}, {2, 1, 0}},
+        {"nans keep queue order after all", {nan, 4, nan, -inf, 7}, {4, 1, 3, 0, 2}},
+        {"only nans", {nan, nan, nan}, {0, 1, 2}},
+        {"empty", {}, {}},
+    };
+    for (const Case& c : cases) {
+        RenderBuffer buffer = Queued(c.depths);
+        buffer.SortByDepth();
+        EXPECT_EQ(DrawOrder(buffer), c.order) << c.name;
+    }
+}
+
+TEST(RenderBuffer, SortIsTheSameWhateverTheQueueLengthWithNans) {
+    // Long enough that the sort merges runs; every NaN must still end up
+    // behind every number, numbers in descending order.
+    std::vector<float> depths;
+    for (int i = 0; i < 500; ++i)
+        depths.push_back(i % 7 == 0 ? nan : static_cast<float>((i * 37) % 11));
+    RenderBuffer buffer = Queued(depths);
+    buffer.SortByDepth();
+    bool seenNan = false;
+    for (size_t i = 0; i < buffer.sprites.size(); ++i) {
+        const SpriteDrawRecord& record = buffer.sprites[i];
+        if (std::isnan(record.depth)) {
+            seenNan = true;
+            continue;
+        }
+        EXPECT_FALSE(seenNan) << "a number after a NaN at " << i;
+        if (i > 0 && !std::isnan(buffer.sprites[i - 1].depth)) {
+            const SpriteDrawRecord& before = buffer.sprites[i - 1];
+            EXPECT_GE(before.depth, record.depth);
+            if (before.depth == record.depth) {
+                EXPECT_LT(before.x, record.x) << "equal depths out of queue order at " << i;
+            }
+        }
+    }
+}
+
+TEST(RenderBuffer, ResetEmptiesTheListsKeepsTheirStorageAndTheStamp) {
+    RenderBuffer buffer = Queued({1, 2, 3});
+    buffer.texts.push_back(TextDrawRequest{"a", "Ariel", 12.0f, 0xFFFFFFFFu, 0, 0, 0, false});
+    buffer.cameraViews.emplace_back();
+    buffer.frame = 4;
+    buffer.stamp = 9;
+    const size_t spriteCapacity = buffer.sprites.capacity();
+
+    buffer.Reset(17);
+
+    EXPECT_EQ(buffer.frame, 17u);
+    EXPECT_EQ(buffer.stamp, 9u);
+    EXPECT_TRUE(buffer.sprites.empty());
+    EXPECT_TRUE(buffer.texts.empty());
+    EXPECT_TRUE(buffer.cameraViews.empty());
+    EXPECT_EQ(buffer.sprites.capacity(), spriteCapacity);
+}
+
+TEST(RenderBuffer, ACopyOwnsItsParticleLists) {
+    RenderBuffer original;
+    original.sprites.emplace_back(nullptr, std::vector<Vector2>{{1, 2}, {3, 4}},
+                                  std::vector<Color>{{1, 0, 0, 1}, {0, 1, 0, 1}},
+                                  std::vector<Vector2>{{0.5f, 0.5f}, {2, 2}},
+                                  std::vector<float>{0.1f, 0.2f}, true, 3.0f, 1, false, true);
+    original.stamp = 5;
+
+    RenderBuffer copy = original;
+    copy.sprites[0].particlePositions[0] = {9, 9};
+    copy.sprites[0].particleColors.pop_back();
+    copy.sprites[0].particleScales.clear();
+    copy.sprites[0].particleRotations[1] = 7.0f;
+
+    const SpriteDrawRecord& kept = original.sprites[0];
+    EXPECT_EQ(copy.stamp, 5u);
+    EXPECT_EQ(kept.particlePositions[0].x, 1.0f);
+    EXPECT_EQ(kept.particleColors.size(), 2u);
+    EXPECT_EQ(kept.particleScales.size(), 2u);
+    EXPECT_EQ(kept.particleRotations[1], 0.2f);
+}
+
+TEST(RenderBuffer, ParticleRecordsHaveNoPlacementOfTheirOwn) {
+    const SpriteDrawRecord record(nullptr, {{5, 6}}, {{1, 1, 1, 1}}, {{1, 1}}, {0.0f}, false, 2.0f,
+                                  3, true, false);
+    EXPECT_TRUE(record.isParticles);
+    EXPECT_EQ(record.x, 0.0f);
+    EXPECT_EQ(record.y, 0.0f);
+    EXPECT_EQ(record.width, 0.0f);
+    EXPECT_EQ(record.height, 0.0f);
+    EXPECT_EQ(record.cameraIndex, 3);
+    EXPECT_TRUE(record.flipX);
+    EXPECT_FALSE(record.flipY);
+}
+
+} // namespace
+} // namespace Trel
