@@ -1,8 +1,16 @@
 #include "core/game.h"
 
 namespace {
+
+Trel::GameConfig BuildConfig() {
+    Trel::GameConfig config;
+    config.release = QUORVANE_RELEASE != 0;
+    return config;
+}
+
 // The one game of the process, made before main runs.
-Trel::Game theGame;
+Trel::Game theGame(BuildConfig());
+
 } // namespace
 
 int main() {

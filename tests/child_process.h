@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace Trel::testing {
+
+// The environment of this process with some variables replaced or added
+// ("NAME=value" each).
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrides);
+
+// A program started in the background with its standard output and error
+// going to files. Killed (by its own id) if it is still running when the
+// object goes.
+class ChildProcess {
+  public:
+    ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                 const std::filesystem::path& output, const std::filesystem::path& errors);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    // False once the program has ended (its exit status is then kept).
+    bool Running();
+    // The exit code once the program ended by itself within timeout; a
+    // program killed by a signal gives 128 + the signal number. Empty when it
+    // is still running after timeout.
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+
+  private:
+    pid_t pid_ = -1;
+    std::optional<int> exitCode_;
+};
+
+// Runs a program to its end and returns its exit code and standard output;
+// empty when it did not end within timeout.
+struct ProgramResult {
+    int exitCode = -1;
+    std::string output;
+};
+std::optional<ProgramResult> RunProgram(const std::vector<std::string>& argv,
+                                        const std::vector<std::string>& environment,
+                                        const std::filesystem::path& scratch,
+                                        std::chrono::milliseconds timeout);
+
+std::string ReadFile(const std::filesystem::path& path);
+
+// An X server of its own (Xvfb) with one 1920x1080 screen, so what a test
+// sees on it is what its own programs drew. Stopped with the object.
+class VirtualScreen {
+  public:
+    explicit VirtualScreen(const std::filesystem::path& scratch);
+    // ":N", or empty when the server did not start.
+    const std::string& Display() const { return display_; }
+
+  private:
+    std::optional<ChildProcess> server_;
+    std::string display_;
+};
+
+} // namespace Trel::testing

@@ -1,0 +1,157 @@
+// The built game, run as a player runs it: its executable beside a data
+// folder of the test's own, on an X server of the test's own. What it printed
+// is read from its standard output and what it drew from the X server's
+// screen, both from outside the game's process.
+#include "child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Trel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::EnvironmentWith;
+using testing::ReadFile;
+using testing::VirtualScreen;
+
+// Generous: the sanitizer build on a busy machine with a software renderer.
+constexpr auto gameTimeout = 180s;
+
+// A fresh folder holding a copy of the executable and, beside it, a copy of
+// one of the test's data folders; removed at the end.
+class GameFolder {
+  public:
+    GameFolder(const fs::path& executable, const std::string& dataName) {
+        std::string pattern = (fs::temp_directory_path() / "trel-e2e-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return;
+        root = pattern;
+        // /proc/self/exe names the copy, so the game finds the data beside it.
+        game = root / executable.filename();
+        std::error_code linked;
+        fs::create_hard_link(executable, game, linked);
+        if (linked)
+            fs::copy_file(executable, game);
+        fs::copy(fs::path(TREL_TEST_DATA_DIR) / dataName, root / TREL_DATA_FOLDER,
+                 fs::copy_options::recursive);
+    }
+    ~GameFolder() {
+        std::error_code ignored;
+        if (!root.empty())
+            fs::remove_all(root, ignored);
+    }
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+
+    fs::path root;
+    fs::path game;
+};
+
+std::vector<std::string> GameEnvironment(const std::string& display) {
+    return EnvironmentWith({"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Each expected line appears, in this order, with any other lines between.
+::testing::AssertionResult HasLinesInOrder(const std::string& text,
+                                           const std::vector<std::string>& expected) {
+    const std::vector<std::string> lines = Lines(text);
+    auto from = lines.begin();
+    for (const std::string& line : expected) {
+        from = std::find(from, lines.end(), line);
+        if (from == lines.end())
+            return ::testing::AssertionFailure()
+                   << "missing, or out of order: \"" << line << "\" in:\n"
+                   << text;
+        ++from;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Contains(const std::string& text, const std::string& part) {
+    if (text.find(part) != std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << part << "\" in:\n" << text;
+}
+
+struct Finished {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Starts the game on the test's own X server and waits for it to end by
+// itself; whileRunning is called repeatedly until it returns true or the game
+// ends.
+template <typename Watch>
+Finished RunGame(const fs::path& executable, const std::string& dataName, Watch whileRunning) {
+    Finished finished;
+    GameFolder folder(executable, dataName);
+    if (folder.root.empty()) {
+        ADD_FAILURE() << "no temporary folder";
+        return finished;
+    }
+    VirtualScreen screen(folder.root);
+    if (screen.Display().empty()) {
+        ADD_FAILURE() << "Xvfb did not start: " << ReadFile(folder.root / "xvfb.err");
+        return finished;
+    }
+    ChildProcess game({folder.game.string()}, GameEnvironment(screen.Display()),
+                      folder.root / "game.out", folder.root / "game.err");
+    if (!game.Started()) {
+        ADD_FAILURE() << "the game did not start";
+        return finished;
+    }
+    while (game.Running() && !whileRunning(screen.Display(), folder.root))
+        std::this_thread::sleep_for(50ms);
+    const std::optional<int> exitCode = game.WaitForExit(gameTimeout);
+    finished.output = ReadFile(folder.root / "game.out");
+    if (!exitCode) {
+        ADD_FAILURE() << "the game did not end by itself; it printed:\n"
+                      << finished.output << "\nand on its error output:\n"
+                      << ReadFile(folder.root / "game.err");
+        return finished;
+    }
+    finished.exitCode = *exitCode;
+    if (finished.exitCode != 0)
+        ADD_FAILURE() << "error output:\n" << ReadFile(folder.root / "game.err");
+    return finished;
+}
+
+Finished RunGame(const fs::path& executable, const std::string& dataName) {
+    return RunGame(executable, dataName, [](const std::string&, const fs::path&) { return true; });
+}
+
+const std::string gameStarted = "*** HOOK: Game:GameStarted ***";
+const std::string runEnded = "UPDATE JOINED";
+
+TEST(EndToEnd, BrokenDataFolderStillRunsAndReportsEachError) {
+    const Finished run = RunGame(TREL_DEV_GAME_PATH, "broken");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(HasLinesInOrder(run.output, {gameStarted, "Done loading archetypes.", runEnded}));
+    // The library after the broken one still ran: it is what quit the game.
+    EXPECT_TRUE(Contains(run.output, "JAVASCRIPT SAYS : the next library ran"));
+    EXPECT_TRUE(Contains(run.output, "JavaScript Compilation Error : "));
+    EXPECT_TRUE(Contains(run.output, "Broken, Line Number 3 : "));
+}
+
+} // namespace
+} // namespace Trel
