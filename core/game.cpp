@@ -45,6 +45,11 @@ Game::Game(GameConfig config) : config_(std::move(config)) {
         config_.makeGraphics = [] { return std::make_unique<GraphicsManager>(); };
     if (!config_.makeSound)
         config_.makeSound = [] { return std::make_unique<SoundManager>(); };
+    startUpLoaders.materials = [this](const std::string& name, const std::string& path,
+                                      void* data) { LoadMaterial(name, path, data); };
+    startUpLoaders.images = [this](const std::string& name, const std::string& path, void* data) {
+        LoadImageSheet(name, path, data);
+    };
 }
 
 Game::~Game() {
@@ -156,6 +161,7 @@ void Game::Shutdown() {
     // a quit, or a failure, in the frame of the request ends the game.
     const bool keepsLoadedContent = levelChange && restarting;
     if (!keepsLoadedContent) {
+        ReleaseLoadedTextures();
         if (sound)
             sound->Release();
         sound.reset();
@@ -173,6 +179,7 @@ void Game::Shutdown() {
 }
 
 void Game::ReleaseGraphics() {
+    ReleaseLoadedTextures();
     ClearRunWorld();
     graphics.reset();
     window.reset();
@@ -267,8 +274,8 @@ void Game::UpdateSpaceScripts(float scaled, float dt) {
             if (space.events->HasList("onFrameUpdate"))
                 DispatchUpdateEvent(*space.events, "onFrameUpdate", dt);
         }
-        // The space's click tests and its camera's update (scaled time) join
-        // here.
+        // The space's click tests join here, before its camera moves.
+        space.camera.Update(scaled);
     }
 }
 

@@ -8,6 +8,8 @@
 namespace Trel {
 
 namespace {
+uint32_t lastSpaceSerial = 0;
+
 Vector2 ClientSize() {
     if (!game->window)
         return {};
@@ -16,11 +18,13 @@ Vector2 ClientSize() {
 } // namespace
 
 Space::Space(std::string spaceName)
-    : name(std::move(spaceName)), events(std::make_shared<EventSystem>(EventOwnerKind::Space)) {}
+    : name(std::move(spaceName)), serial(++lastSpaceSerial),
+      events(std::make_shared<EventSystem>(EventOwnerKind::Space)) {}
 
 Space::~Space() {
     DetachScriptObject();
     cameraObject.DetachScriptObject();
+    cameraTransformObject.DetachScriptObject();
     events->Clear();
     for (Entity& entity : entities)
         entity.Destroy();

@@ -5,6 +5,7 @@
 #include "core/vector2.h"
 #include "graphics/camera.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -76,6 +77,9 @@ class Space : public Scriptable {
     static void ReleaseScriptTemplate();
 
     std::string name;
+    // Unique among the process's spaces: what keeps a script's view of the
+    // camera from reaching a later space made at the same address.
+    uint32_t serial = 0;
     bool destroyed = false;
     Camera camera;
     // The camera as the level file set it.
@@ -93,6 +97,8 @@ class Space : public Scriptable {
     // The live camera's script object. The camera is copied as a value (the
     // level's camera into the live one), so the space keeps it.
     Scriptable cameraObject;
+    // The live camera's transform object.
+    Scriptable cameraTransformObject;
 };
 
 } // namespace Trel

@@ -1,6 +1,11 @@
 #include "graphics/camera.h"
 
 #include "core/angle.h"
+#include "core/console_log.h"
+#include "core/entity.h"
+#include "core/random.h"
+
+#include <cmath>
 
 namespace Trel {
 
@@ -19,12 +24,81 @@ Vector2 ViewExtent(float width, float height) {
     return {wideHalfWidth, wideHalfWidth * height / width};
 }
 
+namespace {
+float FiniteOrZero(float value) {
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+// A draw of the shared generator as a fraction of its range, 0 to 1.
+float RandomFraction() {
+    return static_cast<float>(static_cast<double>(Random()) / 32767.0);
+}
+} // namespace
+
+void Camera::Update(float dt) {
+    if (const Entity* followed = followTarget.Get()) {
+        transform.translation.x = followed->transform.translation.x + offset.x;
+        const float y = followed->transform.translation.y + offset.y;
+        transform.translation.y = y < followFloor ? followFloor : y;
+    }
+    shakeTime += dt;
+    if (!(shakeTime < shakeDuration)) {
+        intensity = 0.0f;
+        shakeOffset = {};
+        shakeSize = 0.0f;
+        shakeRotation = 0.0f;
+        return;
+    }
+    const float fraction = shakeTime / shakeDuration;
+    const float displacement = intensity - fraction * intensity;
+    const float sizeAmplitude = sizeIntensity - fraction * sizeIntensity;
+    // Half a turn at most: the shake lifts and sways the view but never
+    // drops it.
+    const float angle = RandomFraction() * 3.14f;
+    shakeRotation =
+        (RandomFraction() * rotationIntensity - rotationIntensity * 0.5f) * displacement;
+    shakeOffset.x = static_cast<float>(std::cos(static_cast<double>(angle))) * displacement;
+    shakeOffset.y = static_cast<float>(std::sin(static_cast<double>(angle))) * displacement;
+    shakeSize = RandomFraction() * sizeAmplitude - sizeAmplitude * 0.5f;
+}
+
+void Camera::Shake(float displacement, float duration, float sizeAmplitude,
+                   float rotationAmplitude) {
+    intensity = FiniteOrZero(displacement);
+    shakeDuration = FiniteOrZero(duration);
+    sizeIntensity = FiniteOrZero(sizeAmplitude);
+    rotationIntensity = FiniteOrZero(rotationAmplitude);
+    shakeTime = 0.0f;
+}
+
+void Camera::SetSize(float value) {
+    size = value > minimumSize && std::isfinite(value) ? value : minimumSize;
+}
+
+void Camera::Pan(float, float, float) {
+    ConsoleInfo("Camera::Pan() not implemented yet.", "");
+}
+
+void Camera::StopPanning() {
+    ConsoleInfo("Camera::StopPanning() not implemented yet.", "");
+}
+
+void Camera::Zoom(float, float) {
+    ConsoleInfo("Camera::Zoom() not implemented yet.", "");
+}
+
+void Camera::StopZooming() {
+    ConsoleInfo("Camera::StopZooming() not implemented yet.", "");
+}
+
 Transform Camera::GetViewTransform() const {
     Transform view = transform;
     view.translation.x += shakeOffset.x;
     view.translation.y += shakeOffset.y;
     view.rotation = WrapAngleOnce(transform.rotation + shakeRotation);
-    const float halfSize = (size + shakeSize) * 0.5f;
+    // A shake deeper than the size itself would turn the view inside out.
+    const float shown = size + shakeSize;
+    const float halfSize = (shown > minimumSize ? shown : minimumSize) * 0.5f;
     view.scale = {halfSize, halfSize};
     return view;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/handlet.h"
 #include "core/transform.h"
 #include "core/vector2.h"
 
 namespace Trel {
+
+class Entity;
 
 // How far the view reaches from its centre, in units of half the camera's
 // size: on windows of 16:9 or wider the size is the view's height and the
@@ -19,13 +22,45 @@ Vector2 ViewExtent(float width, float height);
 // displacement drawn on top.
 class Camera {
   public:
-    // The script object's handle, follow target, offset and the shake's
-    // amplitudes and clock join here with the camera's own update.
+    // The smallest size the view shows: a camera never collapses to a point.
+    static constexpr float minimumSize = 0.001f;
+    // The lowest point a followed entity pulls the view down to.
+    static constexpr float followFloor = -5.8f;
+    // The shake's rotation amplitude when Shake is not given one.
+    static constexpr float defaultRotationIntensity = 0.025f;
+
     Transform transform;
+    // Added to the followed entity's position.
+    Vector2 offset;
+    Handlet<Entity> followTarget;
     float size = 15.0f;
     Vector2 shakeOffset;
     float shakeSize = 0.0f;
+    float rotationIntensity = 0.0f;
     float shakeRotation = 0.0f;
+    // The shake's amplitudes at its start; the drawn shake fades from them.
+    float intensity = 0.0f;
+    float sizeIntensity = 0.0f;
+    float shakeTime = 0.0f;
+    float shakeDuration = 0.0f;
+
+    // Moves to the followed entity and draws this frame's shake. dt is the
+    // game's scaled frame time, so a stopped clock holds the shake's fade.
+    void Update(float dt);
+
+    // Starts a shake that fades to nothing over `duration` seconds. A value
+    // that is not finite counts as 0.
+    void Shake(float displacement, float duration, float sizeAmplitude,
+               float rotationAmplitude = defaultRotationIntensity);
+    // Stores the size, never below minimumSize (nor a value that is not a
+    // number).
+    void SetSize(float value);
+
+    // Panning and zooming are not built: each only says so on the console.
+    void Pan(float x, float y, float seconds);
+    void StopPanning();
+    void Zoom(float amount, float seconds);
+    void StopZooming();
 
     // The transform the view is drawn with: shaken position and rotation,
     // and half the (shaken) size as scale on both axes.
