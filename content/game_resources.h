@@ -1,6 +1,9 @@
 #pragma once
 
 #include "content/archetype.h"
+#include "content/image.h"
+#include "content/material.h"
+#include "graphics/graphics_handle.h"
 
 #include <mutex>
 #include <string>
@@ -9,9 +12,12 @@
 namespace Trel {
 
 // The game's content maps by name. Each map arrives with the loader that
-// fills it and the record type it holds (textures, images, animations and
-// materials come with their loaders).
+// fills it and the record type it holds (animations come with theirs).
 struct GameResources {
+    std::unordered_map<std::string, GraphicsHandle> textures;
+    std::unordered_map<std::string, Image> images;
+    // Never emptied: the first definition of a name holds for the process.
+    std::unordered_map<std::string, Material> materials;
     std::unordered_map<std::string, Archetype> archetypes;
 };
 

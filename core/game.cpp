@@ -47,6 +47,11 @@ Game::Game(GameConfig config) : config_(std::move(config)) {
         config_.makeGraphics = [] { return std::make_unique<GraphicsManager>(); };
     if (!config_.makeSound)
         config_.makeSound = [] { return std::make_unique<SoundManager>(); };
+    startUpLoaders.materials = [this](const std::string& name, const std::string& path,
+                                      void* data) { LoadMaterial(name, path, data); };
+    startUpLoaders.images = [this](const std::string& name, const std::string& path, void* data) {
+        LoadImageSheet(name, path, data);
+    };
 }
 
 Game::~Game() {
@@ -168,6 +173,7 @@ void Game::Shutdown() {
     // a quit, or a failure, in the frame of the request ends the game.
     const bool keepsLoadedContent = levelChange && restarting;
     if (!keepsLoadedContent) {
+        ReleaseLoadedTextures();
         if (sound)
             sound->Release();
         sound.reset();
@@ -185,6 +191,7 @@ void Game::Shutdown() {
 }
 
 void Game::ReleaseGraphics() {
+    ReleaseLoadedTextures();
     ClearRunWorld();
     graphics.reset();
     window.reset();

@@ -165,6 +165,11 @@ class Game {
     // then the sound banks.
     void LoadContent();
     void UpdateLoadingScreen();
+    // Readers of the "Materials" and "Images" folders; data is unused.
+    void LoadMaterial(const std::string& name, const std::string& path, void* data);
+    void LoadImageSheet(const std::string& name, const std::string& path, void* data);
+    // Empties the texture and image maps.
+    void ReleaseLoadedTextures();
 
     // The first frame's script world: a new context, then the script
     // libraries, the script component types and the archetypes.
