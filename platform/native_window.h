@@ -5,6 +5,8 @@
 
 namespace Trel::platform {
 
+class Gpu;
+
 // What one pump of the window's messages saw.
 struct PumpResult {
     bool removed = false;   // at least one message was taken off the queue
@@ -24,6 +26,16 @@ class NativeWindow {
     virtual int ClientHeight() const = 0;
     // The window has the keyboard focus (it is in front).
     virtual bool HasInputFocus() const = 0;
+
+    // The GPU drawing into this window; null or a throw when none can be had.
+    virtual std::unique_ptr<Gpu> CreateGpu() = 0;
+    // Full screen on the desktop's mode (shown), or back to a window.
+    virtual void SetFullscreen(bool fullscreen) = 0;
+    virtual void Maximize() = 0;
+    virtual void Minimize() = 0;
+    virtual void Restore() = 0;
+    // Keeps the cursor inside the window.
+    virtual void ConfineCursor() = 0;
 };
 
 // A window of the desktop's size, hidden until shown; throws std::runtime_error

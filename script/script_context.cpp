@@ -3,6 +3,7 @@
 #include "core/space.h"
 #include "graphics/sprite.h"
 #include "script/event_objects.h"
+#include "script/user_component.h"
 #include "script/value_objects.h"
 
 namespace Trel {
@@ -27,6 +28,7 @@ void Game::BindScriptTemplates() {
     Camera::BindScript(isolate);
     Sprite::BindScript(isolate);
     Transform::BindScript(isolate);
+    UserComponent::BindModuleScript(isolate);
     UpdateEvent::BindScript(isolate);
 }
 
@@ -44,6 +46,7 @@ void Game::ReleaseScriptState() {
     UpdateEvent::ReleaseScriptTemplate();
     ReleaseValueClasses();
     context.Reset();
+    UserComponent::ReleaseScriptCache();
 }
 
 } // namespace Trel

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/native_window.h"
+#include "platform/null/null_gpu.h"
 
 #include <deque>
+#include <string>
+#include <vector>
 
 namespace Trel::platform {
 
@@ -31,6 +34,25 @@ class NullWindow final : public NativeWindow {
     int ClientHeight() const override { return height_; }
     bool HasInputFocus() const override { return focused; }
 
+    // The GPU handed out last, still owned by its device.
+    std::unique_ptr<Gpu> CreateGpu() override {
+        if (!gpuAvailable)
+            return nullptr;
+        auto gpu = std::make_unique<NullGpu>();
+        gpu->renderer = renderer;
+        gpu_ = gpu.get();
+        return gpu;
+    }
+    NullGpu* LastGpu() const { return gpu_; }
+
+    void SetFullscreen(bool fullscreen) override {
+        calls.push_back(fullscreen ? "fullscreen" : "windowed");
+    }
+    void Maximize() override { calls.push_back("maximize"); }
+    void Minimize() override { calls.push_back("minimize"); }
+    void Restore() override { calls.push_back("restore"); }
+    void ConfineCursor() override { calls.push_back("confine"); }
+
     void Resize(int width, int height) {
         width_ = width;
         height_ = height;
@@ -40,8 +62,12 @@ class NullWindow final : public NativeWindow {
     bool focused = true;
     int pumps = 0;
     int titleChanges = 0;
+    bool gpuAvailable = true;
+    std::string renderer = "null";
+    std::vector<std::string> calls;
 
   private:
+    NullGpu* gpu_ = nullptr;
     std::string title_;
     int width_;
     int height_;

@@ -1,3 +1,4 @@
+#include "platform/gl/gl_gpu.h"
 #include "platform/native_window.h"
 #include "platform/sdl/sdl_input.h"
 
@@ -20,13 +21,13 @@ class SdlWindow final : public NativeWindow {
             width = desktop.w;
             height = desktop.h;
         }
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   width, height, SDL_WINDOW_RESIZABLE);
+        window_ =
+            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                             height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!window_) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
         }
-        SDL_ShowWindow(window_);
     }
 
     ~SdlWindow() override {
@@ -66,6 +67,21 @@ class SdlWindow final : public NativeWindow {
     bool HasInputFocus() const override {
         return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     }
+
+    std::unique_ptr<Gpu> CreateGpu() override { return CreateGlGpu(window_); }
+
+    void SetFullscreen(bool fullscreen) override {
+        if (fullscreen)
+            SDL_ShowWindow(window_);
+        SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    void Maximize() override {
+        SDL_ShowWindow(window_);
+        SDL_MaximizeWindow(window_);
+    }
+    void Minimize() override { SDL_MinimizeWindow(window_); }
+    void Restore() override { SDL_RestoreWindow(window_); }
+    void ConfineCursor() override { SDL_SetWindowGrab(window_, SDL_TRUE); }
 
   private:
     SDL_Window* window_ = nullptr;

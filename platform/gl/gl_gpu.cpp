@@ -1,0 +1,284 @@
+#include "platform/gl/gl_gpu.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <dlfcn.h>
+#include <epoxy/gl.h>
+#include <link.h>
+#include <stdexcept>
+
+namespace Trel::platform {
+
+namespace {
+
+GLenum GlFactor(BlendFactor factor) {
+    switch (factor) {
+    case BlendFactor::zero:
+        return GL_ZERO;
+    case BlendFactor::one:
+        return GL_ONE;
+    case BlendFactor::sourceAlpha:
+        return GL_SRC_ALPHA;
+    case BlendFactor::inverseSourceAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    }
+    return GL_ONE;
+}
+
+int MipLevels(int width, int height) {
+    int levels = 1;
+    for (int size = std::max(width, height); size > 1; size /= 2)
+        ++levels;
+    return levels;
+}
+
+class GlGpu final : public Gpu {
+  public:
+    GlGpu(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {
+        glCreateProgramPipelines(1, &pipeline_);
+        glCreateFramebuffers(1, &drawFramebuffer_);
+        glCreateFramebuffers(1, &readFramebuffer_);
+        // The one sampler every texture slot uses.
+        glCreateSamplers(1, &sampler_);
+        glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+            glSamplerParameteri(sampler_, wrap, GL_CLAMP_TO_EDGE);
+        for (GLuint unit = 0; unit < textureSlots; ++unit)
+            glBindSampler(unit, sampler_);
+        glBindProgramPipeline(pipeline_);
+        glFrontFace(GL_CCW);
+        glCullFace(GL_BACK);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+    }
+
+    ~GlGpu() override {
+        glDeleteSamplers(1, &sampler_);
+        glDeleteFramebuffers(1, &drawFramebuffer_);
+        glDeleteFramebuffers(1, &readFramebuffer_);
+        glDeleteProgramPipelines(1, &pipeline_);
+        SDL_GL_DeleteContext(context_);
+    }
+
+    std::string RendererName() const override {
+        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        return name ? name : "";
+    }
+
+    GpuName CreateProgram(ShaderStage stage, const std::string& glsl, std::string& log) override {
+        const GLenum type = stage == ShaderStage::vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER;
+        const char* text = glsl.c_str();
+        const GLuint program = glCreateShaderProgramv(type, 1, &text);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked == GL_TRUE)
+            return program;
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        log.assign(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program, length, nullptr, log.data());
+        glDeleteProgram(program);
+        return 0;
+    }
+
+    GpuName CreateVertexFormat(const std::vector<VertexAttribute>& attributes) override {
+        GLuint array = 0;
+        glCreateVertexArrays(1, &array);
+        for (const VertexAttribute& a : attributes) {
+            glEnableVertexArrayAttrib(array, a.location);
+            switch (a.type) {
+            case AttributeType::float32:
+                glVertexArrayAttribFormat(array, a.location, a.components, GL_FLOAT, GL_FALSE,
+                                          a.offset);
+                break;
+            case AttributeType::uint32:
+                glVertexArrayAttribIFormat(array, a.location, a.components, GL_UNSIGNED_INT,
+                                           a.offset);
+                break;
+            case AttributeType::uint8:
+                glVertexArrayAttribIFormat(array, a.location, a.components, GL_UNSIGNED_BYTE,
+                                           a.offset);
+                break;
+            }
+            glVertexArrayAttribBinding(array, a.location, a.slot);
+            glVertexArrayBindingDivisor(array, a.slot, a.perInstance ? 1 : 0);
+        }
+        return array;
+    }
+
+    GpuName CreateBuffer(const void* data, size_t bytes) override {
+        if (bytes == 0)
+            return 0;
+        GLuint buffer = 0;
+        glCreateBuffers(1, &buffer);
+        std::vector<uint8_t> zeros;
+        if (!data) {
+            zeros.assign(bytes, 0);
+            data = zeros.data();
+        }
+        glNamedBufferStorage(buffer, static_cast<GLsizeiptr>(bytes), data, GL_DYNAMIC_STORAGE_BIT);
+        return buffer;
+    }
+
+    void UpdateBuffer(GpuName buffer, const void* data, size_t bytes) override {
+        glNamedBufferSubData(buffer, 0, static_cast<GLsizeiptr>(bytes), data);
+    }
+
+    GpuName CreateTexture(int width, int height, const uint8_t* rgba) override {
+        if (width <= 0 || height <= 0)
+            return 0;
+        GLuint texture = 0;
+        glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+        glTextureStorage2D(texture, MipLevels(width, height), GL_RGBA8, width, height);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTextureSubImage2D(texture, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glGenerateTextureMipmap(texture);
+        return texture;
+    }
+
+    GpuName CreateRenderTexture(int width, int height) override {
+        if (width <= 0 || height <= 0)
+            return 0;
+        GLuint texture = 0;
+        glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+        glTextureStorage2D(texture, 1, GL_RGBA8, width, height);
+        return texture;
+    }
+
+    void DeleteProgram(GpuName program) override { glDeleteProgram(program); }
+    void DeleteVertexFormat(GpuName format) override { glDeleteVertexArrays(1, &format); }
+    void DeleteBuffer(GpuName buffer) override { glDeleteBuffers(1, &buffer); }
+    void DeleteTexture(GpuName texture) override {
+        // A texture still attached would keep drawing into a dead name.
+        for (GLenum attachment = 0; attachment < maxDrawTargets; ++attachment)
+            if (attached_[attachment] == texture) {
+                glNamedFramebufferTexture(drawFramebuffer_, GL_COLOR_ATTACHMENT0 + attachment, 0,
+                                          0);
+                attached_[attachment] = 0;
+            }
+        glDeleteTextures(1, &texture);
+    }
+
+    void ClearTexture(GpuName texture, const std::array<float, 4>& colour) override {
+        glClearTexImage(texture, 0, GL_RGBA, GL_FLOAT, colour.data());
+    }
+
+    void DrawIndexed(const DrawState& state, uint32_t indexCount, uint32_t startIndex,
+                     int32_t baseVertex, uint32_t instanceCount) override {
+        if (!state.vertexProgram || !state.vertexFormat || !state.indexBuffer ||
+            std::none_of(state.targets.begin(), state.targets.end(),
+                         [](GpuName target) { return target != 0; }))
+            return;
+        BindTargets(state);
+        glUseProgramStages(pipeline_, GL_VERTEX_SHADER_BIT, state.vertexProgram);
+        glUseProgramStages(pipeline_, GL_FRAGMENT_SHADER_BIT, state.pixelProgram);
+        glBindVertexArray(state.vertexFormat);
+        for (GLuint slot = 0; slot < vertexSlots; ++slot)
+            glVertexArrayVertexBuffer(state.vertexFormat, slot, state.vertexBuffers[slot], 0,
+                                      static_cast<GLsizei>(state.strides[slot]));
+        glVertexArrayElementBuffer(state.vertexFormat, state.indexBuffer);
+        glBindBufferBase(GL_UNIFORM_BUFFER, 0, state.constantBuffer);
+        for (GLuint unit = 0; unit < textureSlots; ++unit)
+            glBindTextureUnit(unit, state.textures[unit]);
+        for (GLuint target = 0; target < 8; ++target) {
+            const TargetBlend& blend = state.blend.targets[target];
+            glBlendEquationi(target, GL_FUNC_ADD);
+            glBlendFuncSeparatei(target, GlFactor(blend.source), GlFactor(blend.destination),
+                                 GL_ONE, GL_ONE);
+        }
+        // Every rasterizer state culls back faces, as the pipeline's default does.
+        glEnable(GL_CULL_FACE);
+        const bool wireframe = state.hasRasterizer && state.rasterizer.wireframe;
+        glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
+        glViewport(0, 0, static_cast<GLsizei>(state.targetWidth),
+                   static_cast<GLsizei>(state.targetHeight));
+        const GLenum mode = state.topology == Topology::lineList ? GL_LINES : GL_TRIANGLES;
+        glDrawElementsInstancedBaseVertex(
+            mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 4),
+            static_cast<GLsizei>(instanceCount), baseVertex);
+    }
+
+    void Present(GpuName texture, uint32_t width, uint32_t height, int syncInterval) override {
+        if (texture) {
+            glNamedFramebufferTexture(readFramebuffer_, GL_COLOR_ATTACHMENT0, texture, 0);
+            int drawableWidth = 0, drawableHeight = 0;
+            SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
+            // Rows are kept top first; the window's origin is at the bottom.
+            glBlitNamedFramebuffer(readFramebuffer_, 0, 0, 0, static_cast<GLint>(width),
+                                   static_cast<GLint>(height), 0, drawableHeight, drawableWidth, 0,
+                                   GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        }
+        if (syncInterval != swapInterval_) {
+            SDL_GL_SetSwapInterval(syncInterval);
+            swapInterval_ = syncInterval;
+        }
+        SDL_GL_SwapWindow(window_);
+    }
+
+    std::vector<uint8_t> ReadTexture(GpuName texture, uint32_t width, uint32_t height) override {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTextureImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                          static_cast<GLsizei>(pixels.size()), pixels.data());
+        return pixels;
+    }
+
+  private:
+    void BindTargets(const DrawState& state) {
+        GLenum buffers[maxDrawTargets];
+        for (GLenum i = 0; i < maxDrawTargets; ++i) {
+            if (attached_[i] != state.targets[i]) {
+                glNamedFramebufferTexture(drawFramebuffer_, GL_COLOR_ATTACHMENT0 + i,
+                                          state.targets[i], 0);
+                attached_[i] = state.targets[i];
+            }
+            buffers[i] = state.targets[i] ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+        }
+        glNamedFramebufferDrawBuffers(drawFramebuffer_, maxDrawTargets, buffers);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer_);
+    }
+
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    GLuint pipeline_ = 0;
+    GLuint drawFramebuffer_ = 0;
+    GLuint readFramebuffer_ = 0;
+    GLuint sampler_ = 0;
+    std::array<GpuName, maxDrawTargets> attached_{};
+    int swapInterval_ = -2;
+};
+
+// The driver libraries the context brought in stay loaded until the process
+// ends: they keep process-wide state that does not survive being unloaded
+// and loaded again by the next window.
+void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0] != '\0')
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+} // namespace
+
+std::unique_ptr<Gpu> CreateGlGpu(SDL_Window* window) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context)
+        throw std::runtime_error(std::string("OpenGL 4.5 context: ") + SDL_GetError());
+    if (SDL_GL_MakeCurrent(window, context) != 0 || epoxy_gl_version() < 45) {
+        SDL_GL_DeleteContext(context);
+        throw std::runtime_error("OpenGL 4.5 is not available");
+    }
+    PinLoadedLibraries();
+    return std::make_unique<GlGpu>(window, context);
+}
+
+} // namespace Trel::platform

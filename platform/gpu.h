@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Trel::platform {
+
+// The GPU under the graphics device. Objects are named by nonzero numbers;
+// 0 is "none" (a failed creation returns it). Pipeline state is not kept
+// here: the device hands the whole of it to every draw.
+using GpuName = uint32_t;
+
+enum class ShaderStage { vertex, pixel };
+
+enum class AttributeType { float32, uint32, uint8 };
+
+// One vertex attribute of a vertex format.
+struct VertexAttribute {
+    uint32_t location = 0;
+    uint32_t slot = 0; // vertex buffer binding
+    AttributeType type = AttributeType::float32;
+    int components = 1;
+    uint32_t offset = 0; // bytes from the start of a vertex in its slot
+    bool perInstance = false;
+};
+
+enum class BlendFactor { zero, one, sourceAlpha, inverseSourceAlpha };
+
+// Colour blending of one render target; alpha always adds source and
+// destination alpha.
+struct TargetBlend {
+    BlendFactor source = BlendFactor::one;
+    BlendFactor destination = BlendFactor::zero;
+};
+
+struct BlendDescription {
+    std::array<TargetBlend, 8> targets{};
+};
+
+struct RasterizerDescription {
+    bool wireframe = false;
+};
+
+enum class Topology { triangleList, lineList };
+
+constexpr size_t maxDrawTargets = 3;
+constexpr size_t vertexSlots = 2;
+constexpr size_t textureSlots = 2;
+
+// Everything one draw needs. Render targets are textures; none at all means
+// nothing is drawn to.
+struct DrawState {
+    GpuName vertexProgram = 0;
+    GpuName pixelProgram = 0;
+    GpuName vertexFormat = 0;
+    std::array<GpuName, vertexSlots> vertexBuffers{};
+    std::array<uint32_t, vertexSlots> strides{};
+    GpuName indexBuffer = 0;
+    GpuName constantBuffer = 0;
+    std::array<GpuName, textureSlots> textures{};
+    std::array<GpuName, maxDrawTargets> targets{};
+    uint32_t targetWidth = 0;
+    uint32_t targetHeight = 0;
+    BlendDescription blend;
+    // Without one, the pipeline's own default: solid, back faces culled.
+    bool hasRasterizer = false;
+    RasterizerDescription rasterizer;
+    Topology topology = Topology::triangleList;
+};
+
+class Gpu {
+  public:
+    virtual ~Gpu() = default;
+
+    // The renderer's name (GL_RENDERER), to tell software renderers apart.
+    virtual std::string RendererName() const = 0;
+
+    // Compiles one stage's GLSL; the driver's log goes to `log`.
+    virtual GpuName CreateProgram(ShaderStage stage, const std::string& glsl, std::string& log) = 0;
+    virtual GpuName CreateVertexFormat(const std::vector<VertexAttribute>& attributes) = 0;
+    // Initial data may be null (the buffer is then zeroed).
+    virtual GpuName CreateBuffer(const void* data, size_t bytes) = 0;
+    virtual void UpdateBuffer(GpuName buffer, const void* data, size_t bytes) = 0;
+    // RGBA8, rows top first, with a full mip chain.
+    virtual GpuName CreateTexture(int width, int height, const uint8_t* rgba) = 0;
+    // RGBA8, one level, drawn into.
+    virtual GpuName CreateRenderTexture(int width, int height) = 0;
+
+    virtual void DeleteProgram(GpuName program) = 0;
+    virtual void DeleteVertexFormat(GpuName format) = 0;
+    virtual void DeleteBuffer(GpuName buffer) = 0;
+    virtual void DeleteTexture(GpuName texture) = 0;
+
+    virtual void ClearTexture(GpuName texture, const std::array<float, 4>& colour) = 0;
+    virtual void DrawIndexed(const DrawState& state, uint32_t indexCount, uint32_t startIndex,
+                             int32_t baseVertex, uint32_t instanceCount) = 0;
+    // Shows the texture in the window (its top row at the top) and swaps.
+    virtual void Present(GpuName texture, uint32_t width, uint32_t height, int syncInterval) = 0;
+    // RGBA8 rows, top first.
+    virtual std::vector<uint8_t> ReadTexture(GpuName texture, uint32_t width, uint32_t height) = 0;
+};
+
+} // namespace Trel::platform

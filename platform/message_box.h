@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace Trel::platform {
+
+// Asks a yes-or-no question in a box with No as the default; true for Yes or
+// when the box cannot be shown.
+bool AskYesNo(const std::string& caption, const std::string& text);
+
+// Replaces who answers AskYesNo (an empty function restores the box), so
+// that tests and headless runs never wait on one; returns the previous.
+using YesNoAnswerer = std::function<bool(const std::string& caption, const std::string& text)>;
+YesNoAnswerer SetYesNoAnswerer(YesNoAnswerer answerer);
+
+// A renderer without a graphics card of its own (llvmpipe and its kin).
+bool IsSoftwareRenderer(const std::string& rendererName);
+
+} // namespace Trel::platform

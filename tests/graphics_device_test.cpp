@@ -1,0 +1,517 @@
+#include "content/game_resources.h"
+#include "data_folder.h"
+#include "device_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace Trel::testing {
+namespace {
+
+std::string Block(const std::string& message) {
+    return "## GRAPHICS ERROR: [7][199]" + message;
+}
+
+using HandleDevice = DeviceFixture;
+
+TEST_F(HandleDevice, ReleasedSlotsAreReusedOldestFirstAndOnlyByTheirOwnType) {
+    Start();
+    GraphicsHandle a, b, c;
+    ASSERT_TRUE(device.CreateConstantBuffer(a));
+    ASSERT_TRUE(device.CreateConstantBuffer(b));
+    ASSERT_TRUE(device.CreateConstantBuffer(c));
+    EXPECT_EQ(a, (GraphicsHandle{constantBufferHandle, 0}));
+    EXPECT_EQ(c, (GraphicsHandle{constantBufferHandle, 2}));
+
+    GraphicsHandle releasedLater = c, releasedFirst = a;
+    device.Release(releasedLater);
+    device.Release(releasedFirst);
+    EXPECT_EQ(releasedLater, GraphicsHandle{});
+
+    // A vertex buffer does not take a constant buffer's slot.
+    GraphicsHandle vertex;
+    ASSERT_TRUE(device.CreateQuadVertexBuffer(vertex));
+    EXPECT_EQ(vertex, (GraphicsHandle{vertexBufferHandle, 0}));
+
+    GraphicsHandle first, second, third;
+    ASSERT_TRUE(device.CreateConstantBuffer(first));
+    ASSERT_TRUE(device.CreateConstantBuffer(second));
+    ASSERT_TRUE(device.CreateConstantBuffer(third));
+    EXPECT_EQ(first.index, 2) << "the slot released first is reused first";
+    EXPECT_EQ(second.index, 0);
+    EXPECT_EQ(third.index, 3) << "with no released slot the table grows";
+    EXPECT_TRUE(device.releasedHandles.empty());
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(HandleDevice, EveryKindOfObjectTakesItsOwnReleasedSlot) {
+    Start();
+    const uint32_t indices[] = {0, 1};
+    const float instance[4] = {};
+    const int modes[8] = {};
+    const std::vector<std::function<void(GraphicsHandle&)>> makers = {
+        [&](GraphicsHandle& h) { device.CreateQuadVertexBuffer(h); },
+        [&](GraphicsHandle& h) { device.CreateInstanceBuffer(h, instance, sizeof(instance)); },
+        [&](GraphicsHandle& h) { device.CreateIndexBuffer(h, indices, 2); },
+        [&](GraphicsHandle& h) { device.CreateQuadIndexBuffer(h); },
+        [&](GraphicsHandle& h) { device.CreateConstantBuffer(h); },
+        [&](GraphicsHandle& h) { device.CreateRenderTarget(h); },
+        [&](GraphicsHandle& h) { device.CreateRasterizerState(h, true); },
+        [&](GraphicsHandle& h) { device.CreateBlendState(h, 1); },
+        [&](GraphicsHandle& h) { device.CreateBlendStatePerTarget(h, modes); },
+        [&](GraphicsHandle& h) {
+            const uint8_t pixel[4] = {1, 2, 3, 4};
+            device.CreateTexture(h, 1, 1, pixel);
+        },
+    };
+    for (size_t i = 0; i < makers.size(); ++i) {
+        GraphicsHandle kept, released;
+        makers[i](kept);
+        makers[i](released);
+        ASSERT_NE(released.index, -1) << i;
+        const GraphicsHandle slot = released;
+        device.Release(released);
+        GraphicsHandle again;
+        makers[i](again);
+        EXPECT_EQ(again, slot) << i;
+    }
+    EXPECT_TRUE(device.releasedHandles.empty());
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(HandleDevice, ReleasingTwiceQueuesOnceAndNoHandleReleasesNothing) {
+    Start();
+    GraphicsHandle target;
+    ASSERT_TRUE(device.CreateRenderTarget(target));
+    const GraphicsHandle copy = target;
+    device.Release(target);
+    GraphicsHandle again = copy;
+    device.Release(again);
+    EXPECT_EQ(device.releasedHandles.size(), 1u);
+    EXPECT_FALSE(device.ReleaseRenderTarget(copy));
+    EXPECT_FALSE(device.ReleaseRenderTarget(GraphicsHandle{}));
+
+    for (const GraphicsHandle odd :
+         {GraphicsHandle{}, GraphicsHandle{backBufferHandle + 2, 0}, GraphicsHandle{42, 0}}) {
+        GraphicsHandle handle = odd;
+        device.Release(handle);
+        EXPECT_EQ(handle, GraphicsHandle{});
+    }
+    EXPECT_EQ(device.releasedHandles.size(), 1u);
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(HandleDevice, WrongHandlesAreReportedAndChangeNothing) {
+    Start();
+    GraphicsHandle vs, ps, texture, vb, ib, cb, rt, raster, blend;
+    TempDataFolder folder;
+    const auto vsPath = folder.AddFile("Shaders/v.hlsl", tintedQuadVertexShader);
+    const auto psPath = folder.AddFile("Shaders/p.hlsl", tintedQuadPixelShader);
+    ASSERT_TRUE(device.CreateVertexShader(vs, vsPath, {{"COLOR", GpuFormat::r32g32b32a32Float}},
+                                          "VShader"));
+    ASSERT_TRUE(device.CreatePixelShader(ps, psPath, "PShader"));
+    const uint8_t pixel[4] = {};
+    ASSERT_TRUE(device.CreateTexture(texture, 1, 1, pixel));
+    ASSERT_TRUE(device.CreateQuadVertexBuffer(vb));
+    ASSERT_TRUE(device.CreateQuadIndexBuffer(ib));
+    ASSERT_TRUE(device.CreateConstantBuffer(cb));
+    ASSERT_TRUE(device.CreateRenderTarget(rt));
+    ASSERT_TRUE(device.CreateRasterizerState(raster, false));
+    device.CreateBlendState(blend, 1);
+    // A complete pipeline, so that a draw shows the state a bad bind left.
+    device.SetVertexShader(vs);
+    device.SetPixelShader(ps);
+    device.SetTextures(texture, texture);
+    device.SetVertexBuffer(vb, 20, 0);
+    device.SetIndexBuffer(ib);
+    device.SetConstantBuffer(cb);
+    device.SetRenderTarget(rt);
+    device.SetBlendState(blend);
+    device.SetRasterizerState(raster);
+    device.DrawIndexed(6, 0, 0);
+    ASSERT_EQ(gpu->draws.size(), 1u);
+    const platform::DrawState before = gpu->draws[0].state;
+    ClearLog();
+
+    const GraphicsHandle farIndex{0, 1000};
+    const struct {
+        const char* message;
+        std::function<void(GraphicsHandle)> bind;
+        GraphicsHandle right;
+    } binds[] = {
+        {"INCORRECT TYPE: VS", [&](GraphicsHandle h) { device.SetVertexShader(h); }, vs},
+        {"INCORRECT TYPE: PS", [&](GraphicsHandle h) { device.SetPixelShader(h); }, ps},
+        {"INCORRECT TYPE: TEXTURE", [&](GraphicsHandle h) { device.SetTextures(h, h); }, texture},
+        {"INCORRECT TYPE: VB", [&](GraphicsHandle h) { device.SetVertexBuffer(h, 80, 0); }, vb},
+        {"INCORRECT TYPE: IB", [&](GraphicsHandle h) { device.SetIndexBuffer(h); }, ib},
+        {"INCORRECT TYPE: CB", [&](GraphicsHandle h) { device.SetConstantBuffer(h); }, cb},
+        {"INCORRECT TYPE: RT", [&](GraphicsHandle h) { device.SetRenderTarget(h); }, rt},
+        {"INCORRECT TYPE: RASTERIZER", [&](GraphicsHandle h) { device.SetRasterizerState(h); },
+         raster},
+        {"INCORRECT TYPE: BLEND STATE", [&](GraphicsHandle h) { device.SetBlendState(h); }, blend},
+    };
+    for (const auto& bind : binds) {
+        const GraphicsHandle otherType{(bind.right.type + 1) % 6, 0};
+        const GraphicsHandle outOfRange{bind.right.type, farIndex.index};
+        for (const GraphicsHandle wrong : {otherType, outOfRange, GraphicsHandle{}}) {
+            ClearLog();
+            bind.bind(wrong);
+            EXPECT_GE(Count(Log(), Block(bind.message)), 1)
+                << bind.message << " " << wrong.type << "," << wrong.index;
+        }
+    }
+    device.DrawIndexed(6, 0, 0);
+    const platform::DrawState& after = gpu->draws.back().state;
+    EXPECT_EQ(after.vertexProgram, before.vertexProgram);
+    EXPECT_EQ(after.vertexFormat, before.vertexFormat);
+    EXPECT_EQ(after.pixelProgram, before.pixelProgram);
+    EXPECT_EQ(after.textures, before.textures);
+    EXPECT_EQ(after.vertexBuffers, before.vertexBuffers);
+    EXPECT_EQ(after.strides, before.strides);
+    EXPECT_EQ(after.indexBuffer, before.indexBuffer);
+    EXPECT_EQ(after.constantBuffer, before.constantBuffer);
+    EXPECT_EQ(after.targets, before.targets);
+    EXPECT_EQ(after.blend.targets[0].destination, before.blend.targets[0].destination);
+
+    // Releases name their own messages for states.
+    const struct {
+        const char* message;
+        std::function<void(GraphicsHandle)> release;
+    } releases[] = {
+        {"INCORRECT TYPE: VS", [&](GraphicsHandle h) { device.ReleaseVertexShader(h); }},
+        {"INCORRECT TYPE: TEXTURE", [&](GraphicsHandle h) { device.ReleaseTexture(h); }},
+        {"INCORRECT TYPE: RT", [&](GraphicsHandle h) { device.ReleaseRenderTarget(h); }},
+        {"INCORRECT TYPE: RO", [&](GraphicsHandle h) { device.ReleaseRasterizerState(h); }},
+        {"INCORRECT TYPE: BM", [&](GraphicsHandle h) { device.ReleaseBlendState(h); }},
+    };
+    const size_t liveObjects = gpu->live.size();
+    for (const auto& release : releases) {
+        for (const GraphicsHandle wrong : {GraphicsHandle{unusedHandle, 0}, farIndex}) {
+            ClearLog();
+            release.release(wrong);
+            EXPECT_EQ(Count(Log(), Block(release.message)), 1) << release.message;
+        }
+    }
+    EXPECT_TRUE(device.releasedHandles.empty());
+    EXPECT_EQ(gpu->live.size(), liveObjects);
+}
+
+TEST_F(HandleDevice, TheErrorBlockIsFramedAndColoured) {
+    Start();
+    GraphicsDevice::ReportError("SOMETHING");
+    EXPECT_EQ(Log(), "[7]##\n[7][12]## GRAPHICS ERROR: [7][199]SOMETHING\n[7][7]##\n[7]");
+    ClearLog();
+    EXPECT_FALSE(GraphicsDevice::CheckResult(false, "FINE"));
+    EXPECT_TRUE(GraphicsDevice::CheckResult(true, "BAD"));
+    EXPECT_EQ(Count(Log(), "BAD"), 1);
+}
+
+TEST_F(HandleDevice, FailedShadersAreReportedAndStoreNothing) {
+    TempDataFolder folder;
+    const auto good = folder.AddFile("Shaders/good.hlsl", tintedQuadVertexShader);
+    const auto goodPixel = folder.AddFile("Shaders/goodp.hlsl", tintedQuadPixelShader);
+    const auto broken = folder.AddFile("Shaders/broken.hlsl", "float4 VShader( : SV_POSITION {");
+    const std::string missing = (folder.exeFolder / "Data/Shaders/none.hlsl").string();
+    Start();
+    const std::vector<InstanceElement> colour = {{"COLOR", GpuFormat::r32g32b32a32Float}};
+    const struct {
+        const char* what;
+        bool vertex;
+        std::string path;
+        std::string entry;
+        std::vector<InstanceElement> elements;
+        const char* message;
+    } cases[] = {
+        {"missing file", true, missing, "VShader", colour,
+         "FAILED TO COMPILE VERTEX SHADER :: CHECK VSOUT.log"},
+        {"syntax error", true, broken.string(), "VShader", colour,
+         "FAILED TO COMPILE VERTEX SHADER :: CHECK VSOUT.log"},
+        {"missing entry point", true, good.string(), "Main", colour,
+         "FAILED TO COMPILE VERTEX SHADER :: CHECK VSOUT.log"},
+        {"input missing from the layout",
+         true,
+         good.string(),
+         "VShader",
+         {},
+         "FAILED TO CREATE INPUT LAYOUT"},
+        {"input of an unknown format",
+         true,
+         good.string(),
+         "VShader",
+         {{"COLOR", 999}},
+         "FAILED TO CREATE INPUT LAYOUT"},
+        {"missing pixel file",
+         false,
+         missing,
+         "PShader",
+         {},
+         "FAILED TO COMPILE PIXEL SHADER :: CHECK PSOUT.log"},
+        {"missing pixel entry point",
+         false,
+         goodPixel.string(),
+         "VShader",
+         {},
+         "FAILED TO COMPILE PIXEL SHADER :: CHECK PSOUT.log"},
+    };
+    for (const auto& c : cases) {
+        ClearLog();
+        GraphicsHandle handle{9, 9};
+        const bool made = c.vertex ? device.CreateVertexShader(handle, c.path, c.elements, c.entry)
+                                   : device.CreatePixelShader(handle, c.path, c.entry);
+        EXPECT_FALSE(made) << c.what;
+        EXPECT_EQ(handle, (GraphicsHandle{9, 9})) << c.what;
+        EXPECT_EQ(Count(Log(), Block(c.message)), 1) << c.what << "\n" << Log();
+    }
+    EXPECT_TRUE(device.vertexShaders.empty());
+    EXPECT_TRUE(device.pixelShaders.empty());
+    EXPECT_TRUE(gpu->live.size() == 1) << "only the back buffer is alive";
+
+    // A program the driver refuses is a creation failure, stored nowhere.
+    gpu->failPrograms = true;
+    ClearLog();
+    GraphicsHandle handle;
+    EXPECT_FALSE(device.CreatePixelShader(handle, goodPixel.string(), "PShader"));
+    EXPECT_EQ(Count(Log(), Block("FAILED TO CREATE PIXEL SHADER")), 1);
+    EXPECT_TRUE(device.pixelShaders.empty());
+}
+
+TEST_F(HandleDevice, InstanceElementsFollowTheQuadAndMatchBySemantic) {
+    TempDataFolder folder;
+    const auto path = folder.AddFile("Shaders/sprite.hlsl", R"(
+struct VIn {
+    float3 pos : POSITION; float2 uv : TEXCOORD;
+    float4 color : COLOR; float2 trans : TRANS; uint cindex : CINDEX; uint genabled : GENABLED;
+};
+float4 VShader(VIn v) : SV_POSITION {
+    return float4(v.pos.xy + v.trans + v.uv, float(v.cindex + v.genabled), v.color.a);
+}
+)");
+    Start();
+    GraphicsHandle handle;
+    ASSERT_TRUE(device.CreateVertexShader(handle, path,
+                                          {{"COLOR", GpuFormat::r32g32b32a32Float},
+                                           {"TRANS", GpuFormat::r32g32Float},
+                                           {"SCALE", GpuFormat::r32g32Float},
+                                           {"CINDEX", GpuFormat::r32Uint},
+                                           {"GENABLED", GpuFormat::r8Uint}},
+                                          "VShader"))
+        << Log();
+    const auto& attributes = gpu->formats.at(device.vertexShaders[0].layout);
+    ASSERT_EQ(attributes.size(), 6u);
+    using platform::AttributeType;
+    const struct {
+        uint32_t slot;
+        AttributeType type;
+        int components;
+        uint32_t offset;
+        bool perInstance;
+    } expected[] = {
+        {0, AttributeType::float32, 3, 0, false}, {0, AttributeType::float32, 2, 12, false},
+        {1, AttributeType::float32, 4, 0, true},  {1, AttributeType::float32, 2, 16, true},
+        {1, AttributeType::uint32, 1, 32, true},  {1, AttributeType::uint8, 1, 36, true},
+    };
+    std::vector<uint32_t> locations;
+    for (size_t i = 0; i < attributes.size(); ++i) {
+        EXPECT_EQ(attributes[i].slot, expected[i].slot) << i;
+        EXPECT_EQ(attributes[i].type, expected[i].type) << i;
+        EXPECT_EQ(attributes[i].components, expected[i].components) << i;
+        EXPECT_EQ(attributes[i].offset, expected[i].offset) << i;
+        EXPECT_EQ(attributes[i].perInstance, expected[i].perInstance) << i;
+        locations.push_back(attributes[i].location);
+    }
+    std::sort(locations.begin(), locations.end());
+    EXPECT_EQ(std::unique(locations.begin(), locations.end()), locations.end());
+}
+
+TEST_F(HandleDevice, MissingTextureIsReportedAndLeavesTheHandle) {
+    TempDataFolder folder;
+    const auto notAnImage = folder.AddFile("Textures/text.png", "not an image");
+    Start();
+    for (const std::string& path :
+         {(folder.exeFolder / "Data/Textures/none.png").string(), notAnImage.string()}) {
+        ClearLog();
+        GraphicsHandle handle{2, 5};
+        EXPECT_FALSE(device.LoadTexture(handle, path));
+        EXPECT_EQ(handle, (GraphicsHandle{2, 5}));
+        EXPECT_EQ(Count(Log(), Block("FAILED TO LOAD TEXTURE: " + path)), 1) << Log();
+    }
+    EXPECT_TRUE(device.textures.empty());
+}
+
+TEST_F(HandleDevice, WorkerTexturesTakeTheirSlotAtOnceAndUploadOnTheMainThread) {
+    TempDataFolder folder;
+    const auto path = (folder.exeFolder / "hero.png").string();
+    const uint8_t pixels[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 9};
+    ASSERT_TRUE(stbi_write_png(path.c_str(), 2, 2, 4, pixels, 8));
+    Start();
+    GraphicsHandle first, second;
+    std::thread worker([&] {
+        device.LoadTexture(first, path);
+        device.LoadTexture(second, path);
+    });
+    worker.join();
+    EXPECT_EQ(first, (GraphicsHandle{textureHandle, 0}));
+    EXPECT_EQ(second, (GraphicsHandle{textureHandle, 1}));
+    EXPECT_EQ(device.textures[0], 0u) << "not uploaded off the main thread";
+
+    // Released before its upload: the slot is queued and stays empty.
+    GraphicsHandle dropped = second;
+    device.Release(dropped);
+    device.UploadPendingTextures();
+    EXPECT_NE(device.textures[0], 0u);
+    EXPECT_EQ(device.textures[1], 0u);
+    EXPECT_EQ(device.releasedHandles.size(), 1u);
+
+    GraphicsHandle onMain;
+    ASSERT_TRUE(device.LoadTexture(onMain, path));
+    EXPECT_EQ(onMain, (GraphicsHandle{textureHandle, 1}));
+    EXPECT_NE(device.textures[1], 0u);
+}
+
+TEST_F(HandleDevice, SoftwareRendererAsksOnceAndNoEndsTheStart) {
+    const struct {
+        const char* renderer;
+        bool answer;
+        size_t questions;
+        bool started;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", false, 1, false},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true, 1, true},
+        {"softpipe", true, 1, true},
+        {"AMD Radeon RX 6600", false, 0, true},
+    };
+    for (const auto& c : cases) {
+        GraphicsDevice fresh;
+        native->renderer = c.renderer;
+        answer = c.answer;
+        questions.clear();
+        EXPECT_EQ(fresh.Initialize(*window), c.started) << c.renderer;
+        EXPECT_EQ(fresh.HasDevice(), c.started) << c.renderer;
+        EXPECT_EQ(fresh.Initialize(*window), c.started) << "a second start asks nothing more";
+        ASSERT_EQ(questions.size(), c.questions * (c.started ? 1 : 2)) << c.renderer;
+        if (!questions.empty()) {
+            EXPECT_EQ(questions[0], "Graphics Card Compatibility|This graphics card is not "
+                                    "recommended for this game.\n Do you want to continue anyway?");
+        }
+    }
+}
+
+TEST_F(HandleDevice, NoContextIsAFailedStart) {
+    native->gpuAvailable = false;
+    EXPECT_FALSE(device.Initialize(*window));
+    EXPECT_FALSE(device.HasDevice());
+    EXPECT_EQ(Count(Log(), Block("FAILED TO CREATE CONSTANT SWAP CHAIN")), 1);
+}
+
+TEST_F(HandleDevice, FailedCreationsLeaveTheHandleAndTheTables) {
+    Start();
+    GraphicsHandle handle{3, 3};
+    EXPECT_FALSE(device.CreateInstanceBuffer(handle, nullptr, 0));
+    EXPECT_EQ(Count(Log(), Block("FAILED TO CREATE INSTANCE BUFFER")), 1);
+    EXPECT_FALSE(device.CreateIndexBuffer(handle, nullptr, 0));
+    EXPECT_EQ(Count(Log(), Block("FAILED TO CREATE INDEX BUFFER")), 1);
+    EXPECT_EQ(handle, (GraphicsHandle{3, 3}));
+    EXPECT_TRUE(device.vertexBuffers.empty());
+    EXPECT_TRUE(device.indexBuffers.empty());
+}
+
+TEST_F(HandleDevice, QuadBuffersHoldTheUnitQuadAndLine) {
+    Start();
+    GraphicsHandle vertices, indices;
+    ASSERT_TRUE(device.CreateQuadVertexBuffer(vertices));
+    ASSERT_TRUE(device.CreateQuadIndexBuffer(indices));
+    const auto& v = gpu->buffers.at(device.vertexBuffers[0]);
+    ASSERT_EQ(v.size(), 120u);
+    float floats[30];
+    std::memcpy(floats, v.data(), sizeof(floats));
+    const float expected[30] = {-0.5f, 0.5f,  0, 0, 0, 0.5f,  0.5f, 0, 1, 0, -0.5f, -0.5f, 0, 0, 1,
+                                0.5f,  -0.5f, 0, 1, 1, -0.5f, 0,    0, 0, 0, 0.5f,  0,     0, 1, 0};
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(floats[i], expected[i]) << i;
+    const auto& ix = gpu->buffers.at(device.indexBuffers[0]);
+    uint32_t read[6];
+    ASSERT_EQ(ix.size(), sizeof(read));
+    std::memcpy(read, ix.data(), sizeof(read));
+    EXPECT_EQ(std::vector<uint32_t>(read, read + 6), (std::vector<uint32_t>{0, 1, 2, 2, 1, 3}));
+}
+
+using ModeDevice = DeviceFixture;
+
+TEST_F(ModeDevice, ASwitchWaitsForTheNextFrameToBeAcknowledged) {
+    Start();
+    device.desktopWidth = 80;
+    device.desktopHeight = 40;
+    device.SetFullscreen(true);
+    EXPECT_TRUE(device.fullscreen);
+    EXPECT_TRUE(device.switching);
+    EXPECT_EQ(device.width, 80u);
+    EXPECT_EQ(window->height, 40);
+    EXPECT_EQ(native->calls, (std::vector<std::string>{"fullscreen", "confine"}));
+
+    device.SetFullscreen(false); // ignored while switching
+    EXPECT_TRUE(device.fullscreen);
+    device.Resize(10 | (10 << 16)); // so is a resize
+    EXPECT_EQ(device.width, 80u);
+
+    device.SetFullscreen(true); // acknowledged
+    EXPECT_FALSE(device.switching);
+    native->calls.clear();
+    device.SetFullscreen(false);
+    EXPECT_FALSE(device.fullscreen);
+    EXPECT_EQ(device.width, 64u) << "back to the size at start";
+    EXPECT_EQ(native->calls, (std::vector<std::string>{"windowed", "maximize"}));
+}
+
+TEST_F(ModeDevice, ResizeRebuildsLiveTargetsInTheirSlotsAndIgnoresZero) {
+    Start();
+    GraphicsHandle kept, dropped, last;
+    ASSERT_TRUE(device.CreateRenderTarget(kept));
+    ASSERT_TRUE(device.CreateRenderTarget(dropped));
+    ASSERT_TRUE(device.CreateRenderTarget(last));
+    device.Release(dropped);
+    const auto before = device.renderTargets;
+
+    device.Resize(0 | (30 << 16));
+    EXPECT_EQ(device.width, 64u);
+    EXPECT_EQ(device.renderTargets[0].texture, before[0].texture);
+
+    device.Resize(100 | (50 << 16));
+    EXPECT_EQ(device.width, 100u);
+    EXPECT_EQ(device.height, 50u);
+    EXPECT_EQ(window->width, 100);
+    EXPECT_NE(device.renderTargets[0].texture, before[0].texture);
+    EXPECT_NE(device.renderTargets[0].texture, 0u);
+    EXPECT_TRUE(device.renderTargets[1].Empty()) << "a released target stays released";
+    EXPECT_NE(device.renderTargets[2].texture, 0u);
+    EXPECT_EQ(device.releasedHandles, (std::list<GraphicsHandle>{{renderTargetHandle, 1}}));
+}
+
+TEST_F(ModeDevice, ActivationFollowsTheMode) {
+    Start();
+    const struct {
+        bool fullscreen;
+        uint32_t wParam;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {true, 1, {"restore", "fullscreen", "confine"}},
+        {true, 2, {"restore", "fullscreen", "confine"}},
+        {true, 0x10000, {"windowed", "minimize"}}, // only the low word counts
+        {false, 1, {"maximize"}},
+        {false, 0, {}},
+    };
+    for (const auto& c : cases) {
+        device.fullscreen = c.fullscreen;
+        native->calls.clear();
+        device.OnActivate(c.wParam);
+        EXPECT_EQ(native->calls, c.calls) << c.fullscreen << " " << c.wParam;
+        EXPECT_EQ(device.fullscreen, c.fullscreen);
+    }
+}
+
+} // namespace
+} // namespace Trel::testing
