@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -157,6 +158,17 @@ TEST(EndToEnd, ScriptChangesTheLevelInANewRunThenQuits) {
                                      "JAVASCRIPT SAYS : level Second starts",
                                      "JAVASCRIPT SAYS : quitting", runEnded}));
     EXPECT_EQ(CountLines(run.output, gameStarted), 2u) << run.output;
+}
+
+TEST(EndToEnd, DeveloperBuildLoadsEveryRunWithoutAnError) {
+    const Finished run = RunGame(TREL_DEV_GAME_PATH, "good");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(HasLinesInOrder(run.output, {gameStarted, "Done loading archetypes.", runEnded,
+                                             gameStarted, "Done loading archetypes.", runEnded}));
+    std::string lower = run.output;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(lower.find("error"), std::string::npos) << run.output;
 }
 
 TEST(EndToEnd, BrokenDataFolderStillRunsAndReportsEachError) {
