@@ -24,6 +24,7 @@ class Isolate;
 
 namespace Trel {
 
+class Component;
 class Entity;
 class GraphicsManager;
 class SoundManager;
@@ -109,6 +110,8 @@ class Game {
     std::unordered_map<std::string, ComponentType> componentTypes;
     // Entities' cells, reused for later entities once theirs is destroyed.
     CellRecycler<Entity> entityCells;
+    // Script components' cells, reused the same way.
+    CellRecycler<Component> scriptComponentCells;
     GameResources resources;
     int32_t debugMessageSetting = 0;
     v8::Isolate* isolate = nullptr;

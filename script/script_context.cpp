@@ -2,6 +2,7 @@
 #include "core/game.h"
 #include "core/space.h"
 #include "script/event_objects.h"
+#include "script/user_component.h"
 #include "script/value_objects.h"
 
 namespace Trel {
@@ -25,6 +26,7 @@ void Game::BindScriptTemplates() {
     Space::BindScript(isolate);
     Camera::BindScript(isolate);
     Transform::BindScript(isolate);
+    UserComponent::BindModuleScript(isolate);
     UpdateEvent::BindScript(isolate);
 }
 
@@ -39,6 +41,7 @@ void Game::ReleaseScriptState() {
     UpdateEvent::ReleaseScriptTemplate();
     ReleaseValueClasses();
     context.Reset();
+    UserComponent::ReleaseScriptCache();
 }
 
 } // namespace Trel
