@@ -97,7 +97,8 @@ template <class T> class SystemComponent : public Component {
         }
         pool.clear();
         freeList.clear();
-        // The type's script template is disposed here, with the script bridge.
+        if constexpr (requires { T::ReleaseScriptTemplate(); })
+            T::ReleaseScriptTemplate();
     }
 
     void InitializeProperties() override { BuildPropertyTable(); }

@@ -1,6 +1,7 @@
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
+#include "graphics/sprite.h"
 #include "script/event_objects.h"
 #include "script/user_component.h"
 #include "script/value_objects.h"
@@ -25,6 +26,7 @@ void Game::BindScriptTemplates() {
     Entity::BindScript(isolate);
     Space::BindScript(isolate);
     Camera::BindScript(isolate);
+    Sprite::BindScript(isolate);
     Transform::BindScript(isolate);
     UserComponent::BindModuleScript(isolate);
     UpdateEvent::BindScript(isolate);
@@ -37,6 +39,9 @@ void Game::ReleaseScriptState() {
     Transform::ReleaseScriptTemplate();
     Space::ReleaseScriptTemplate();
     Camera::ReleaseScriptTemplate();
+    // Clearing the pool releases it too; a run that ends without clearing
+    // still lets go of it here.
+    Sprite::ReleaseScriptTemplate();
     Entity::ReleaseScriptTemplate();
     UpdateEvent::ReleaseScriptTemplate();
     ReleaseValueClasses();
