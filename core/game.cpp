@@ -47,6 +47,9 @@ Game::Game(GameConfig config) : config_(std::move(config)) {
         config_.makeGraphics = [] { return std::make_unique<GraphicsManager>(); };
     if (!config_.makeSound)
         config_.makeSound = [] { return std::make_unique<SoundManager>(); };
+    startUpLoaders.textures = [this](const std::string& name, const std::string& path, void* data) {
+        LoadTexture(name, path, data);
+    };
     startUpLoaders.materials = [this](const std::string& name, const std::string& path,
                                       void* data) { LoadMaterial(name, path, data); };
     startUpLoaders.images = [this](const std::string& name, const std::string& path, void* data) {
