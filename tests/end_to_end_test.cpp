@@ -47,6 +47,10 @@ class GameFolder {
             fs::copy_file(executable, game);
         fs::copy(fs::path(TREL_TEST_DATA_DIR) / dataName, root / TREL_DATA_FOLDER,
                  fs::copy_options::recursive);
+        // The renderer's shaders are the engine's, not the game's: the built
+        // game's own copy serves every test folder.
+        fs::copy(executable.parent_path() / TREL_DATA_FOLDER / "Shaders",
+                 root / TREL_DATA_FOLDER / "Shaders", fs::copy_options::recursive);
     }
     ~GameFolder() {
         std::error_code ignored;
