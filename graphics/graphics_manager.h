@@ -1,5 +1,9 @@
 #pragma once
 
+#include "graphics/graphics_device.h"
+
+#include <memory>
+
 namespace Trel {
 
 class Window;
@@ -24,6 +28,8 @@ class GraphicsManager {
     virtual void Shutdown() {}
 
     bool fullscreenWanted = false;
+    // Made by the start; the window's size and activation reach it here.
+    std::unique_ptr<GraphicsDevice> device;
 };
 
 } // namespace Trel
