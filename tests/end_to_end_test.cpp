@@ -151,6 +151,8 @@ TEST(EndToEnd, BrokenDataFolderStillRunsAndReportsEachError) {
     EXPECT_TRUE(Contains(run.output, "JAVASCRIPT SAYS : the next library ran"));
     EXPECT_TRUE(Contains(run.output, "JavaScript Compilation Error : "));
     EXPECT_TRUE(Contains(run.output, "Broken, Line Number 3 : "));
+    EXPECT_TRUE(Contains(run.output, "Critical error loading Level \"SplashScreens\""));
+    EXPECT_TRUE(Contains(run.output, "JSON file was invalid."));
 }
 
 } // namespace

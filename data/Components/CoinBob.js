@@ -44,7 +44,6 @@ var CoinBob = {
                     this.collected = 0;
                     sprite.glowEnabled = true;
                     sprite.brightness = 3;
-                    Trel.DispatchEvent("coinCollected", this.entity.name);
                 }
             }
         };
