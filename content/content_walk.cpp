@@ -212,6 +212,7 @@ void Game::LoadContentFolder(void* data, const std::string& folder, const Conten
 
 void Game::LoadContent() {
     LoadContentFolder(nullptr, "Textures", startUpLoaders.textures, "");
+    ReleaseUnkeptTextures();
     LoadContentFolder(nullptr, "Materials", startUpLoaders.materials, "material");
     LoadContentFolder(nullptr, "Images", startUpLoaders.images, "");
     LoadContentFolder(nullptr, "Animations", startUpLoaders.animations, "anim");

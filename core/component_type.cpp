@@ -1,5 +1,7 @@
 #include "core/component_type.h"
 
+#include "script/user_component.h"
+
 namespace Trel {
 
 ComponentType::ComponentType(std::string name, ComponentFactory factory, PropertyTable properties)
@@ -16,9 +18,15 @@ ComponentType ComponentType::ForScript(std::string name, PropertyTable propertie
 }
 
 Handlet<Component> ComponentType::Create(Entity* entity) const {
-    if (kind == ComponentKind::None || !factory)
-        return {};
-    return factory(entity);
+    switch (kind) {
+    case ComponentKind::System:
+        return factory ? factory(entity) : Handlet<Component>();
+    case ComponentKind::User:
+        return UserComponent::Create(name, entity);
+    case ComponentKind::None:
+        break;
+    }
+    return {};
 }
 
 } // namespace Trel

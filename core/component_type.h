@@ -35,8 +35,10 @@ struct ComponentType {
     // component runtime, so the entry carries no factory.
     static ComponentType ForScript(std::string name, PropertyTable properties);
 
-    // A component of this type owned by the entity; a null handle for an
-    // entry without a factory.
+    // A component of this type owned by the entity: from the factory of a
+    // native type, from the script component runtime for a script type; a
+    // null handle for an entry that no registration made, or when the
+    // component cannot be made.
     Handlet<Component> Create(Entity* entity) const;
 
     std::string name;

@@ -24,6 +24,10 @@ bool Entity::HasComponent(const std::string& typeName) const {
 }
 
 Handlet<Component> Entity::AddComponent(const std::string& typeName) {
+    // A script (a script component's "Create", for one) may have destroyed
+    // the entity while it was being built: it takes no more components.
+    if (!alive)
+        return {};
     if (const auto found = components.find(typeName); found != components.end())
         return found->second;
     // A plain find: asking for an unknown name must not leave an empty entry
@@ -43,10 +47,18 @@ void Entity::RemoveComponent(const std::string& typeName) {
         return;
     if (Component* component = found->second.Get()) {
         component->alive = false;
-        component->cell.Cell()->Clear();
+        const bool scripted = component->kind == ComponentKind::User;
+        // A script component's cell serves a later one; a pooled one stays
+        // with its slot.
+        if (scripted)
+            game->scriptComponentCells.Release(component->cell.Cell());
+        else
+            component->cell.Cell()->Clear();
         component->Shutdown();
         component->ReleaseScriptObject();
         component->Release();
+        if (scripted)
+            delete component;
     }
     // Shutdown may have run code that touched the map: erase by name.
     components.erase(typeName);
@@ -82,11 +94,13 @@ void Entity::ApplyArchetype(const std::string& archetypeName) {
             ReportUnknownComponent(typeName);
             continue;
         }
-        Component* component = AddComponent(typeName).Get();
-        if (!component)
-            continue;
-        for (const auto& [propertyName, value] : values)
-            SetProperty(*component, value);
+        // A script component's setters run script, which may remove the
+        // component: it is found again through its handle for every value.
+        const Handlet<Component> added = AddComponent(typeName);
+        for (const auto& [propertyName, value] : values) {
+            if (Component* component = added.Get())
+                SetProperty(*component, value);
+        }
     }
     archetype = archetypeName;
 }

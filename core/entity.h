@@ -29,7 +29,8 @@ class Entity : public Scriptable {
     bool HasComponent(const std::string& typeName) const;
     // Makes an alive, uninitialised component of a registered type and keeps
     // it under the type name. A type the entity has already gives the
-    // component it has; an unregistered type gives a null handle.
+    // component it has; an unregistered type, a component that cannot be
+    // made and a destroyed entity give a null handle.
     Handlet<Component> AddComponent(const std::string& typeName);
     // Takes the component off the entity, shuts it down and releases it.
     void RemoveComponent(const std::string& typeName);

@@ -5,6 +5,8 @@
 #include "core/entity.h"
 #include "core/space.h"
 #include "graphics/graphics_manager.h"
+#include "graphics/sprite.h"
+#include "graphics/sprite_text.h"
 #include "graphics/window.h"
 #include "input/input.h"
 #include "platform/affinity.h"
@@ -45,6 +47,9 @@ Game::Game(GameConfig config) : config_(std::move(config)) {
         config_.makeGraphics = [] { return std::make_unique<GraphicsManager>(); };
     if (!config_.makeSound)
         config_.makeSound = [] { return std::make_unique<SoundManager>(); };
+    startUpLoaders.textures = [this](const std::string& name, const std::string& path, void* data) {
+        LoadTexture(name, path, data);
+    };
     startUpLoaders.materials = [this](const std::string& name, const std::string& path,
                                       void* data) { LoadMaterial(name, path, data); };
     startUpLoaders.images = [this](const std::string& name, const std::string& path, void* data) {
@@ -109,6 +114,11 @@ void Game::StartUp() {
     events = std::make_shared<EventSystem>(EventOwnerKind::Game);
     if (!restarting)
         nextLevel = "SplashScreens";
+    // The native types register in this order: RigidBody, Sprite,
+    // HitBoxManager, Animator, SoundEmitter, SpriteText, BloomEffect,
+    // BlurEffect, ParticleEmitter; the others join with their components.
+    Sprite::RegisterType();
+    SpriteText::RegisterType();
 }
 
 void Game::Initialize() {
@@ -166,6 +176,11 @@ void Game::Shutdown() {
             QueueSpaceForDestruction(space);
     }
     DestroyPendingSpaces();
+    // The pools are cleared in this order: RigidBody, Sprite, BloomEffect,
+    // BlurEffect, HitBoxManager, Animator, SoundEmitter, ParticleEmitter; the
+    // others join with their components. Sprite texts stay: every one was
+    // released with its entity, and the next run reuses their slots.
+    Sprite::ClearAll();
     events->Clear();
     // Only a level change that leads into a next run keeps the loaded sound:
     // a quit, or a failure, in the frame of the request ends the game.
@@ -270,8 +285,10 @@ void Game::Update(float dt) {
     if (sound)
         sound->Update();
     // Mouse-click resolution and the editor cursor's update join here.
-    // The drawing pools join here, with the scaled time and in this order:
-    // Sprite, ParticleEmitter, SpriteText, BloomEffect, BlurEffect.
+    // The drawing pools, in this order: Sprite, ParticleEmitter, SpriteText,
+    // BloomEffect, BlurEffect; the others join with their components.
+    Sprite::UpdateAll(scaled);
+    SpriteText::UpdateAll(scaled);
 }
 
 void Game::UpdateSpaceScripts(float scaled, float dt) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace v8 {
 class Isolate;
@@ -23,6 +24,7 @@ class Isolate;
 
 namespace Trel {
 
+class Component;
 class Entity;
 class GraphicsManager;
 class SoundManager;
@@ -108,6 +110,8 @@ class Game {
     std::unordered_map<std::string, ComponentType> componentTypes;
     // Entities' cells, reused for later entities once theirs is destroyed.
     CellRecycler<Entity> entityCells;
+    // Script components' cells, reused the same way.
+    CellRecycler<Component> scriptComponentCells;
     GameResources resources;
     int32_t debugMessageSetting = 0;
     v8::Isolate* isolate = nullptr;
@@ -138,6 +142,9 @@ class Game {
     int32_t loadingGreen = 255;
     int32_t loadingBlue = 255;
     StartUpLoaders startUpLoaders;
+    // Textures loaded under a name an earlier file had taken; written under
+    // resourceMutex by the texture workers, released on the main thread.
+    std::vector<GraphicsHandle> unkeptTextures;
 
     RenderBuffer& WriteBuffer() { return renderBuffers[static_cast<size_t>(writeIndex)]; }
 
@@ -165,10 +172,15 @@ class Game {
     // then the sound banks.
     void LoadContent();
     void UpdateLoadingScreen();
-    // Readers of the "Materials" and "Images" folders; data is unused.
+    // Readers of the "Textures", "Materials" and "Images" folders; data is
+    // unused. Textures are read on worker threads.
+    void LoadTexture(const std::string& name, const std::string& path, void* data);
     void LoadMaterial(const std::string& name, const std::string& path, void* data);
     void LoadImageSheet(const std::string& name, const std::string& path, void* data);
-    // Empties the texture and image maps.
+    // Releases the textures that lost their name to an earlier file.
+    void ReleaseUnkeptTextures();
+    // Releases every texture of the texture map and empties it and the
+    // image map.
     void ReleaseLoadedTextures();
 
     // The first frame's script world: a new context, then the script

@@ -2,6 +2,7 @@
 
 #include "core/event_system.h"
 #include "core/game.h"
+#include "graphics/sprite.h"
 #include "graphics/window.h"
 #include "input/input.h"
 
@@ -106,12 +107,15 @@ Vector2 Space::ScreenToWorld(Vector2 pixel) const {
     return camera.ScreenToWorld(pixel, client.x, client.y);
 }
 
-bool Space::IsOnScreen(const Entity&) const {
-    // Only a sprite with an image selected can be measured; until sprites
-    // select images, every entity may show. The measure joins here with the
-    // sprite: its image's size in world units times the entity's scale,
-    // shifted by the pivot, through camera.MayShow.
-    return true;
+bool Space::IsOnScreen(const Entity& entity) const {
+    // Only a sprite with an image selected can be measured.
+    const auto* sprite = dynamic_cast<const Sprite*>(entity.GetComponent("Sprite").Get());
+    if (!sprite || !sprite->imageRecord)
+        return true;
+    Vector2 centre;
+    Vector2 size;
+    sprite->Footprint(entity.transform.translation, entity.transform.scale, &centre, &size);
+    return Sprite::MayShow(camera, centre, size);
 }
 
 } // namespace Trel

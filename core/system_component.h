@@ -4,6 +4,7 @@
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
+#include "script/property_accessors.h"
 
 #include <deque>
 #include <string>
@@ -29,6 +30,13 @@ template <class T> class SystemComponent : public Component {
         registeredName = name;
         isPausable = pausable;
         game->RegisterComponentType(name, ComponentType(name, &Create, std::move(properties)));
+    }
+
+    // Gives the type's script objects, made from `made` (whose instances are
+    // `type`'s), one accessor per registered property. The type's own script
+    // binding calls it once its accessors and methods are on the template.
+    static void BindProperties(v8::Local<v8::ObjectTemplate> made, const ScriptType& type) {
+        BindComponentProperties(made, type, registeredName);
     }
 
     // An alive component owned by the entity, holding the type's defaults;
@@ -89,7 +97,8 @@ template <class T> class SystemComponent : public Component {
         }
         pool.clear();
         freeList.clear();
-        // The type's script template is disposed here, with the script bridge.
+        if constexpr (requires { T::ReleaseScriptTemplate(); })
+            T::ReleaseScriptTemplate();
     }
 
     void InitializeProperties() override { BuildPropertyTable(); }

@@ -1,35 +1,99 @@
 #pragma once
 
 #include "graphics/graphics_device.h"
+#include "graphics/graphics_handle.h"
+#include "platform/text/text_layer.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Trel {
 
 class Window;
 struct RenderBuffer;
 
-// The renderer. Until the device and its frame exist this draws nothing;
-// tests derive from it to see what the game asks of it.
+// Where each of the renderer's resources sits in GraphicsManager::handles.
+// The frame addresses them by these positions, so set-up keeps every one in
+// place even when its creation fails.
+namespace RendererHandle {
+constexpr size_t basicVertexShader = 0;
+constexpr size_t basicPixelShader = 1;
+constexpr size_t spriteVertexShader = 2;
+constexpr size_t spritePixelShader = 3;
+constexpr size_t particleAddPixelShader = 4;
+constexpr size_t bloomVertexShader = 5;
+constexpr size_t bloomPixelShader = 6;
+constexpr size_t horizontalBlurVertexShader = 7;
+constexpr size_t horizontalBlurPixelShader = 8;
+constexpr size_t verticalBlurVertexShader = 9;
+constexpr size_t verticalBlurPixelShader = 10;
+constexpr size_t quadVertexBuffer = 11;
+constexpr size_t quadIndexBuffer = 12;
+constexpr size_t cameraBuffer = 13;
+constexpr size_t sceneTarget = 14;
+constexpr size_t glowTarget = 15;
+constexpr size_t compositeTarget = 16;
+constexpr size_t spritesTarget = 17;
+constexpr size_t spareTarget = 18;
+constexpr size_t alphaBlend = 19;
+constexpr size_t additiveBlend = 20;
+constexpr size_t perTargetBlend = 21;
+constexpr size_t count = 22;
+} // namespace RendererHandle
+
+// Positions in GraphicsManager::debugHandles.
+namespace DebugHandle {
+constexpr size_t vertexShader = 0;
+constexpr size_t pixelShader = 1;
+constexpr size_t lineIndices = 2;
+constexpr size_t boxIndices = 3;
+constexpr size_t arrowHeadIndices = 4;
+constexpr size_t count = 5;
+} // namespace DebugHandle
+
+// The renderer: made once per process, it keeps its shaders, buffers, render
+// targets and states for every run. Tests derive from it to see what the
+// game asks of it.
 class GraphicsManager {
   public:
-    virtual ~GraphicsManager() = default;
-    // False when the renderer cannot start.
-    virtual bool Initialize(Window& window) {
-        (void)window;
-        return true;
-    }
+    GraphicsManager();
+    virtual ~GraphicsManager();
+    GraphicsManager(const GraphicsManager&) = delete;
+    GraphicsManager& operator=(const GraphicsManager&) = delete;
+
+    // Starts the device and makes every resource; false when the device
+    // cannot start.
+    virtual bool Initialize(Window& window);
+    // Makes the resources of handles and debugHandles, each at its position.
+    void SetupDefaults();
     // loading: the loading screen's pass (texts only).
     virtual void Render(const RenderBuffer& buffer, bool loading) {
         (void)buffer;
         (void)loading;
     }
-    virtual void SetFullscreen(bool fullscreen) { (void)fullscreen; }
-    virtual void Shutdown() {}
+    virtual void SetFullscreen(bool fullscreen);
+    // Releases everything the renderer made, then the device.
+    virtual void Shutdown();
 
-    bool fullscreenWanted = false;
-    // Made by the start; the window's size and activation reach it here.
+    // The HLSL files' folder: "Shaders" in the data folder.
+    static std::string ShaderFolder();
+
     std::unique_ptr<GraphicsDevice> device;
+    std::array<float, 4> clearColour{0.508f, 0.508f, 0.508f, 1.0f};
+    // Set every frame while the editor cursor is active.
+    bool debugDrawing = false;
+    bool fullscreenWanted = false;
+    // Positions in handles, once the first debug frame made the states.
+    int32_t solidRasterizer = -1;
+    int32_t wireframeRasterizer = -1;
+    std::vector<GraphicsHandle> debugHandles;
+    std::vector<GraphicsHandle> handles;
+    // Fonts and glyphs of every text drawn; when it failed to start, its
+    // failure was reported once and no text is drawn.
+    platform::TextLayer textLayer;
 };
 
 } // namespace Trel

@@ -6,6 +6,7 @@
 #include "core/space.h"
 #include "script/script_values.h"
 #include "script/transform_object.h"
+#include "script/user_component.h"
 
 namespace Trel {
 
@@ -62,6 +63,18 @@ void GetName(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& inf
     ScriptEntry entry(info.GetIsolate());
     if (const Entity* entity = EntityIn(info.Holder()))
         info.GetReturnValue().Set(ScriptString(info.GetIsolate(), entity->name));
+}
+
+// The module object of the entity's script component of the type.
+void GetModule(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    ScriptEntry entry(info.GetIsolate());
+    const std::string typeName = ToStdString(info.GetIsolate(), info[0]);
+    const Entity* entity = EntityIn(info.Holder());
+    if (!entity)
+        return;
+    Component* component = entity->GetComponent(typeName).Get();
+    if (component && component->kind == ComponentKind::User)
+        ReturnObject(info, static_cast<UserComponent*>(component)->ModuleObject());
 }
 
 void GetComponentKept(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -149,8 +162,8 @@ void Entity::BindScript(v8::Isolate* isolate) {
                          {"SoundEmitter", calls::GetComponentObject},
                          {"name", calls::GetName},
                      });
-    // "GetModule_CPP" joins here, first, with the script component runtime.
     AddMethods(made, {
+                         {"GetModule_CPP", calls::GetModule},
                          {"GetComponent", calls::GetComponentKept},
                          {"HasComponent", calls::HasComponent},
                          {"DispatchEvent", calls::DispatchEvent},

@@ -1,7 +1,9 @@
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
+#include "graphics/sprite.h"
 #include "script/event_objects.h"
+#include "script/user_component.h"
 #include "script/value_objects.h"
 
 namespace Trel {
@@ -24,7 +26,9 @@ void Game::BindScriptTemplates() {
     Entity::BindScript(isolate);
     Space::BindScript(isolate);
     Camera::BindScript(isolate);
+    Sprite::BindScript(isolate);
     Transform::BindScript(isolate);
+    UserComponent::BindModuleScript(isolate);
     UpdateEvent::BindScript(isolate);
 }
 
@@ -35,10 +39,14 @@ void Game::ReleaseScriptState() {
     Transform::ReleaseScriptTemplate();
     Space::ReleaseScriptTemplate();
     Camera::ReleaseScriptTemplate();
+    // Clearing the pool releases it too; a run that ends without clearing
+    // still lets go of it here.
+    Sprite::ReleaseScriptTemplate();
     Entity::ReleaseScriptTemplate();
     UpdateEvent::ReleaseScriptTemplate();
     ReleaseValueClasses();
     context.Reset();
+    UserComponent::ReleaseScriptCache();
 }
 
 } // namespace Trel

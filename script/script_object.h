@@ -84,6 +84,10 @@ class Scriptable {
     // caller's handle scope.
     v8::Local<v8::Object> KeptInstance() const { return scriptObject_.Get(scriptIsolate); }
     void ReleaseScriptObject() { scriptObject_.Reset(); }
+    // Keeps an object the scripts made as this native object's one object.
+    void KeepScriptObject(v8::Local<v8::Object> object) {
+        scriptObject_.Set(scriptIsolate, object);
+    }
     // For objects reached by address: the kept object stops reaching this
     // native object, so a script still holding it sees it as gone, and is
     // let go of.

@@ -33,34 +33,49 @@ bool ToBool(v8::Isolate* isolate, v8::Local<v8::Value> value) {
     return value->BooleanValue(isolate);
 }
 
-std::optional<Vector2> ScriptToVec2(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+namespace {
+// The named members of any object as single floats, read in order; false for
+// undefined and null, and when a read throws, whose exception goes on to the
+// calling script: the caller must not act on a half-read value.
+template <size_t N>
+bool ScriptToFloats(v8::Isolate* isolate, v8::Local<v8::Value> value, const char* const (&names)[N],
+                    float (&numbers)[N]) {
     if (value->IsUndefined() || value->IsNull())
-        return std::nullopt;
+        return false;
     const v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    // A getter or a conversion that throws gives no point: the caller must
-    // not act on a half-read one. The exception goes on to the calling script.
     v8::TryCatch caught(isolate);
     v8::Local<v8::Object> object;
     if (!value->ToObject(context).ToLocal(&object)) {
         caught.ReThrow();
-        return std::nullopt;
+        return false;
     }
-    const auto coordinate = [&](const char* name) -> std::optional<float> {
+    for (size_t i = 0; i < N; ++i) {
         v8::Local<v8::Value> read;
-        if (!object->Get(context, ScriptString(isolate, name)).ToLocal(&read))
-            return std::nullopt;
-        const float number = ToFloat(isolate, read);
-        if (caught.HasCaught())
-            return std::nullopt;
-        return number;
-    };
-    const std::optional<float> x = coordinate("x");
-    const std::optional<float> y = x ? coordinate("y") : std::nullopt;
-    if (!x || !y) {
-        caught.ReThrow();
-        return std::nullopt;
+        if (object->Get(context, ScriptString(isolate, names[i])).ToLocal(&read))
+            numbers[i] = ToFloat(isolate, read);
+        if (read.IsEmpty() || caught.HasCaught()) {
+            caught.ReThrow();
+            return false;
+        }
     }
-    return Vector2{*x, *y};
+    return true;
+}
+} // namespace
+
+std::optional<Vector2> ScriptToVec2(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+    static const char* const names[] = {"x", "y"};
+    float numbers[2];
+    if (!ScriptToFloats(isolate, value, names, numbers))
+        return std::nullopt;
+    return Vector2{numbers[0], numbers[1]};
+}
+
+std::optional<Color> ScriptToColor(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+    static const char* const names[] = {"r", "g", "b", "a"};
+    float numbers[4];
+    if (!ScriptToFloats(isolate, value, names, numbers))
+        return std::nullopt;
+    return Color{numbers[0], numbers[1], numbers[2], numbers[3]};
 }
 
 void SetMethod(v8::Local<v8::Context> context, v8::Local<v8::Object> object, const char* name,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/color.h"
 #include "core/vector2.h"
 
 #include <cstdint>
@@ -31,6 +32,8 @@ bool ToBool(v8::Isolate* isolate, v8::Local<v8::Value> value);
 // The "x" and "y" of any object, in single precision (NaN where missing);
 // no point at all for undefined and null, nor when reading one throws.
 std::optional<Vector2> ScriptToVec2(v8::Isolate* isolate, v8::Local<v8::Value> value);
+// The same for "r", "g", "b" and "a", read in that order.
+std::optional<Color> ScriptToColor(v8::Isolate* isolate, v8::Local<v8::Value> value);
 
 // A script string of native text (which may hold NUL characters).
 v8::Local<v8::String> ScriptString(v8::Isolate* isolate, const std::string& text);

@@ -1,0 +1,150 @@
+#include "graphics/sprite.h"
+
+#include "content/image.h"
+#include "core/console_log.h"
+#include "core/entity.h"
+#include "core/game.h"
+#include "core/space.h"
+#include "graphics/window.h"
+
+#include <cmath>
+#include <exception>
+#include <iostream>
+
+namespace Trel {
+
+void Sprite::RegisterType() {
+    Register("Sprite",
+             {
+                 {"image", PropertyInfo(FieldOf<&Sprite::image>(), "")},
+                 {"color", PropertyInfo(FieldOf<&Sprite::color>())},
+                 {"visible", PropertyInfo(FieldOf<&Sprite::visible>(), true)},
+                 {"depth", PropertyInfo(FieldOf<&Sprite::depth>(), 0.0f)},
+                 {"flipX", PropertyInfo(FieldOf<&Sprite::flipX>(), false)},
+                 {"flipY", PropertyInfo(FieldOf<&Sprite::flipY>(), false)},
+                 {"glowEnabled", PropertyInfo(FieldOf<&Sprite::glowEnabled>(), false)},
+                 {"glowColor", PropertyInfo(FieldOf<&Sprite::glowColor>())},
+                 {"brightness", PropertyInfo(FieldOf<&Sprite::brightness>(), 0.0f)},
+                 {"tweening", PropertyInfo(FieldOf<&Sprite::tweening>(), true)},
+             },
+             false);
+}
+
+void Sprite::Initialize() {
+    hasRigidBody = false;
+    ownerChecked = false;
+}
+
+void Sprite::Shutdown() {
+    ReleaseScriptObject();
+}
+
+void Sprite::SetImage(const std::string& name) {
+    // The key, not the image's own name: a glow image carries its base
+    // image's name, and switching between the two must still switch.
+    if (imageRecord && currentImage == name)
+        return;
+    const auto found = game->resources.images.find(name);
+    if (found == game->resources.images.end()) {
+        ConsoleError("Sprite::SetImage failed", "Image \"" + name + "\" not found!");
+        image = imageRecord ? currentImage : std::string();
+        return;
+    }
+    const Image& selected = found->second;
+    uvLeft = selected.uvLeft;
+    uvTop = selected.uvTop;
+    uvRight = selected.uvRight;
+    uvBottom = selected.uvBottom;
+    imageRecord = &selected;
+    image = name;
+    currentImage = name;
+}
+
+void Sprite::Footprint(Vector2 position, Vector2 scale, Vector2* centre, Vector2* size) const {
+    // An image without pixels per unit has no size in the world.
+    const uint32_t pixelsPerUnit = imageRecord->pixelsPerUnit;
+    const float perUnit = static_cast<float>(pixelsPerUnit);
+    size->x = pixelsPerUnit ? imageRecord->width / perUnit * scale.x : 0.0f;
+    size->y = pixelsPerUnit ? imageRecord->height / perUnit * scale.y : 0.0f;
+    centre->x = position.x - imageRecord->pivotX * size->x;
+    centre->y = position.y - imageRecord->pivotY * size->y;
+}
+
+bool Sprite::MayShow(const Camera& camera, Vector2 centre, Vector2 size) {
+    if (!game->window || game->window->height <= 0)
+        return true;
+    // A mirrored entity has a negative scale and reaches as far.
+    return camera.MayShow(centre, {std::fabs(size.x), std::fabs(size.y)},
+                          static_cast<float>(game->window->width),
+                          static_cast<float>(game->window->height));
+}
+
+void Sprite::Update(float) {
+    Entity* owner = this->owner.Get();
+    if (!owner || !owner->space)
+        return;
+    if (!ownerChecked) {
+        hasRigidBody = owner->HasComponent("RigidBody");
+        isParallax = owner->name == "Parallax";
+        ownerChecked = true;
+    }
+    if (image.empty())
+        return;
+    if (image != currentImage) {
+        SetImage(image);
+        currentImage = image;
+        if (image.empty())
+            return;
+    }
+    const Space& space = *owner->space;
+    Transform& transform = owner->transform;
+    if (!transform.hasPrevious) {
+        transform.ResetPrevious();
+        transform.hasPrevious = true;
+    }
+
+    Vector2 position = transform.translation;
+    Vector2 scale = transform.scale;
+    const float rotation = transform.rotation;
+    if (tweening && !isParallax && !space.paused && !suspendTweening) {
+        // How far the simulation has run into the next step.
+        const float a = stepAccumulator / fixedStep;
+        position.x = transform.previousTranslation.x * (1.0f - a) + transform.translation.x * a;
+        position.y = transform.previousTranslation.y * (1.0f - a) + transform.translation.y * a;
+        scale.x = transform.previousScale.x * (1.0f - a) + transform.scale.x * a;
+        scale.y = transform.previousScale.y * (1.0f - a) + transform.scale.y * a;
+    }
+    // A body keeps its previous state once per physics step; anything else
+    // is drawn between where it was last frame and where it is now.
+    if (!hasRigidBody)
+        transform.ResetPrevious();
+    if (!imageRecord)
+        return;
+
+    Vector2 centre;
+    Vector2 size;
+    Footprint(position, scale, &centre, &size);
+    if (!MayShow(space.camera, centre, size) || !visible || !(color.a >= minimumAlpha))
+        return;
+    if (brightness > maximumBrightness)
+        brightness = maximumBrightness;
+    try {
+        Queue(*owner, centre, size, rotation);
+    } catch (const std::exception& failure) {
+        std::cout << failure.what() << std::endl;
+    }
+}
+
+void Sprite::Queue(Entity& owner, Vector2 centre, Vector2 size, float rotation) {
+    const Space& space = *owner.space;
+    const Handlet<Component> bloom = owner.GetComponent("BloomEffect");
+    const Handlet<Component> blur = owner.GetComponent("BlurEffect");
+    const float bloomThreshold = bloom ? bloom->GetFloat("threshold") : 1.0f;
+    const bool blurred = blur ? blur->GetBool("active") : false;
+    game->WriteBuffer().sprites.emplace_back(
+        imageRecord, centre.x, centre.y, size.x, size.y, rotation, space.depthOffset + depth, color,
+        uvLeft, uvTop, uvRight, uvBottom, flipX, flipY, space.index, glowEnabled, glowColor,
+        brightness, static_cast<bool>(bloom), bloomThreshold, blurred);
+}
+
+} // namespace Trel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/color.h"
+#include "core/system_component.h"
+#include "core/vector2.h"
+
+#include <string>
+
+namespace Trel {
+
+struct Image;
+
+// Draws its entity's image: once a frame it selects the image its "image"
+// property names, places it between the last two physics states, and queues
+// one draw record unless it is off camera, hidden or transparent.
+class Sprite : public SystemComponent<Sprite> {
+  public:
+    // Glow intensities above this are lowered to it when drawn.
+    static constexpr float maximumBrightness = 5.0f;
+    // Colours with an alpha below this are not drawn.
+    static constexpr float minimumAlpha = 0.0001f;
+
+    // Registers "Sprite" with its properties; sprites are drawn in paused
+    // spaces too.
+    static void RegisterType();
+
+    void Initialize() override;
+    void Shutdown() override;
+    void Update(float dt) override;
+
+    // Selects the image of that name from the game's image map; a name the
+    // map lacks is reported and leaves the selection as it was.
+    void SetImage(const std::string& name);
+
+    // Where the selected image is drawn for an entity at `position` with
+    // `scale`: the centre and the signed size in world units. Needs an image.
+    void Footprint(Vector2 position, Vector2 scale, Vector2* centre, Vector2* size) const;
+    // Whether a footprint may show through the camera in the game's window;
+    // true while the window has no height to measure the view by.
+    static bool MayShow(const Camera& camera, Vector2 centre, Vector2 size);
+
+    ScriptTemplate* ObjectTemplate() override { return &scriptTemplate; }
+    // The run's sprite template: built on the first frame, released when the
+    // pool is cleared.
+    static ScriptTemplate scriptTemplate;
+    static void BindScript(v8::Isolate* isolate);
+    static void ReleaseScriptTemplate();
+
+    std::string image;
+    // The name of the image last selected: the key it was found under.
+    std::string currentImage;
+    bool visible = true;
+    bool flipX = false;
+    bool flipY = false;
+    float depth = 0.0f;
+    float uvLeft = 0.0f;
+    float uvTop = 0.0f;
+    float uvRight = 1.0f;
+    float uvBottom = 1.0f;
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    bool tweening = true;
+    bool glowEnabled = false;
+    Color glowColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float brightness = 0.0f;
+    // What the owner was at the first update after Initialize.
+    bool hasRigidBody = false;
+    bool ownerChecked = false;
+    bool isParallax = false;
+    const Image* imageRecord = nullptr;
+
+  private:
+    void Queue(Entity& owner, Vector2 centre, Vector2 size, float rotation);
+};
+
+} // namespace Trel

@@ -1,0 +1,159 @@
+#include "data_folder.h"
+#include "game_fixture.h"
+#include "graphics/graphics_manager.h"
+#include "graphics/window.h"
+#include "platform/message_box.h"
+#include "platform/null/null_window.h"
+#include "recording_console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace Trel {
+namespace {
+
+using testing::ConsoleCapture;
+using testing::Count;
+using testing::TempDataFolder;
+using testing::TestGame;
+
+// The folder of the built game, whose "Data" holds the shipped shaders.
+std::string GameFolder() {
+    return std::filesystem::path(TREL_GAME_PATH).parent_path().string();
+}
+
+// The kinds the renderer's resources must have, by position.
+const int32_t rendererTypes[RendererHandle::count] = {
+    vertexShaderHandle, pixelShaderHandle,    vertexShaderHandle, pixelShaderHandle,
+    pixelShaderHandle,  vertexShaderHandle,   pixelShaderHandle,  vertexShaderHandle,
+    pixelShaderHandle,  vertexShaderHandle,   pixelShaderHandle,  vertexBufferHandle,
+    indexBufferHandle,  constantBufferHandle, renderTargetHandle, renderTargetHandle,
+    renderTargetHandle, renderTargetHandle,   renderTargetHandle, blendStateHandle,
+    blendStateHandle,   blendStateHandle,
+};
+const int32_t debugTypes[DebugHandle::count] = {
+    vertexShaderHandle, pixelShaderHandle, indexBufferHandle, indexBufferHandle, indexBufferHandle,
+};
+
+// A graphics manager started on a window of the given kind, with the game's
+// executable folder set to exeFolder; the console and standard output are
+// captured while it starts.
+struct SetupHarness {
+    SetupHarness(std::unique_ptr<platform::NativeWindow> native, const std::string& exeFolder)
+        : window(std::move(native)) {
+        t.game->exeFolder = exeFolder;
+        t.game->dataFolder = "/Data/";
+        previousAnswerer =
+            platform::SetYesNoAnswerer([](const std::string&, const std::string&) { return true; });
+    }
+    ~SetupHarness() {
+        if (graphics.device)
+            graphics.Shutdown();
+        platform::SetYesNoAnswerer(previousAnswerer);
+    }
+
+    bool Start() {
+        ::testing::internal::CaptureStdout();
+        const bool started = graphics.Initialize(window);
+        out += ::testing::internal::GetCapturedStdout();
+        return started;
+    }
+    std::string Log() const { return capture.console.text; }
+
+    TestGame t;
+    ConsoleCapture capture;
+    Window window;
+    GraphicsManager graphics;
+    std::string out;
+    platform::YesNoAnswerer previousAnswerer;
+};
+
+std::unique_ptr<platform::NullWindow> NullWindow() {
+    return std::make_unique<platform::NullWindow>(64, 36);
+}
+
+// Each handle names an object of its position's kind, or nothing at all.
+void ExpectKinds(const std::vector<GraphicsHandle>& handles, const int32_t* types, size_t count,
+                 size_t firstMade, const char* list) {
+    ASSERT_EQ(handles.size(), count) << list;
+    for (size_t i = 0; i < count; ++i) {
+        if (i < firstMade) {
+            EXPECT_EQ(handles[i], GraphicsHandle{}) << list << " " << i;
+        } else {
+            EXPECT_EQ(handles[i].type, types[i]) << list << " " << i;
+            EXPECT_GE(handles[i].index, 0) << list << " " << i;
+        }
+    }
+}
+
+TEST(GraphicsSetup, MakesEveryResourceAtItsPositionFromTheShippedShaders) {
+    SetupHarness h(NullWindow(), GameFolder());
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(Count(h.Log(), "GRAPHICS ERROR"), 0) << h.Log();
+    ExpectKinds(h.graphics.handles, rendererTypes, RendererHandle::count, 0, "renderer");
+    ExpectKinds(h.graphics.debugHandles, debugTypes, DebugHandle::count, 0, "debug");
+    EXPECT_NE(h.out.find("INITIALIZED GRAPHICS"), std::string::npos) << h.out;
+    EXPECT_EQ(Count(h.Log(), "SETUP GRAPHICS DEFAULTS"), 1) << h.Log();
+    EXPECT_TRUE(h.graphics.textLayer.Started());
+
+    // A second start is refused politely and makes nothing new.
+    const std::vector<GraphicsHandle> made = h.graphics.handles;
+    ASSERT_TRUE(h.Start());
+    EXPECT_NE(h.out.find("GRAPHICS ALREADY EXISTS"), std::string::npos) << h.out;
+    EXPECT_EQ(h.graphics.handles, made);
+    EXPECT_EQ(Count(h.Log(), "SETUP GRAPHICS DEFAULTS"), 1) << h.Log();
+}
+
+TEST(GraphicsSetup, WithoutShadersEveryOtherResourceIsStillMade) {
+    TempDataFolder empty;
+    SetupHarness h(NullWindow(), empty.exeFolder.string());
+    ASSERT_TRUE(h.Start());
+    const std::string log = h.Log();
+    EXPECT_EQ(Count(log, "FAILED TO COMPILE VERTEX SHADER"), 6) << log;
+    EXPECT_EQ(Count(log, "FAILED TO COMPILE PIXEL SHADER"), 7) << log;
+    ExpectKinds(h.graphics.handles, rendererTypes, RendererHandle::count,
+                RendererHandle::quadVertexBuffer, "renderer");
+    ExpectKinds(h.graphics.debugHandles, debugTypes, DebugHandle::count, DebugHandle::lineIndices,
+                "debug");
+    EXPECT_EQ(Count(log, "SETUP GRAPHICS DEFAULTS"), 1) << log;
+}
+
+TEST(GraphicsSetup, ADeviceThatCannotStartFailsTheStart) {
+    auto native = NullWindow();
+    native->gpuAvailable = false;
+    SetupHarness h(std::move(native), GameFolder());
+    EXPECT_FALSE(h.Start());
+    EXPECT_NE(h.out.find("FAILED TO INITIALIZE GRAPHICS"), std::string::npos) << h.out;
+    EXPECT_EQ(h.out.find("INITIALIZED GRAPHICS\n"), std::string::npos) << h.out;
+    EXPECT_TRUE(h.graphics.handles.empty());
+}
+
+TEST(GraphicsSetup, ShutdownReleasesEveryResourceAndTheDevice) {
+    SetupHarness h(NullWindow(), GameFolder());
+    ASSERT_TRUE(h.Start());
+    h.graphics.Shutdown();
+    EXPECT_EQ(h.graphics.device, nullptr);
+    for (const GraphicsHandle& handle : h.graphics.handles)
+        EXPECT_EQ(handle, GraphicsHandle{});
+    for (const GraphicsHandle& handle : h.graphics.debugHandles)
+        EXPECT_EQ(handle, GraphicsHandle{});
+}
+
+// The shipped shaders through the real driver: every stage compiles, and
+// each vertex shader's inputs match the elements the engine feeds it.
+TEST(GLGraphicsSetup, EveryShippedShaderBuildsOnOpenGL) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    SetupHarness h(platform::CreateSdlWindow("setup test"), GameFolder());
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(Count(h.Log(), "GRAPHICS ERROR"), 0) << h.Log();
+    ExpectKinds(h.graphics.handles, rendererTypes, RendererHandle::count, 0, "renderer");
+    ExpectKinds(h.graphics.debugHandles, debugTypes, DebugHandle::count, 0, "debug");
+}
+
+} // namespace
+} // namespace Trel

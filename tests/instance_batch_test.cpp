@@ -1,0 +1,106 @@
+#include "graphics/instance_batch.h"
+
+#include <gtest/gtest.h>
+
+namespace Trel {
+namespace {
+
+GraphicsHandle Texture(int32_t index) {
+    return {textureHandle, index};
+}
+
+Image MakeImage(const std::string& name, GraphicsHandle texture) {
+    Image image(name, texture);
+    return image;
+}
+
+struct BatchFixture : ::testing::Test {
+    BatchFixture() {
+        images.emplace("bolt", MakeImage("bolt", Texture(1)));
+        images.emplace("bolt_glow", MakeImage("bolt", Texture(2)));
+        images.emplace("rock", MakeImage("rock", Texture(3)));
+        images.emplace("hero_glow", MakeImage("hero_glow", Texture(4)));
+        images.emplace("hero_glow_glow", MakeImage("hero_glow", Texture(5)));
+        images.emplace("ghost", MakeImage("ghost", Texture(6)));
+        images.emplace("ghost_glow", MakeImage("ghost", GraphicsHandle{}));
+        images.emplace("missing", MakeImage("missing", GraphicsHandle{}));
+        Transform view;
+        view.scale = {7.5f, 7.5f};
+        Transform collapsed;
+        collapsed.scale = {0.0f, 0.0f};
+        cameras = MakeFrameCameras({view, collapsed}, 1920, 1080);
+    }
+
+    SpriteDrawRecord Sprite(const std::string& image, bool glow, int32_t camera = 0) {
+        SpriteDrawRecord record;
+        record.image = images.count(image) ? &images.at(image) : nullptr;
+        record.glowEnabled = glow;
+        record.cameraIndex = camera;
+        return record;
+    }
+
+    std::unordered_map<std::string, Image> images;
+    FrameCameras cameras;
+};
+
+TEST_F(BatchFixture, GlowTextureIsTheGlowImagesOrTheImagesOwn) {
+    struct Case {
+        std::string name;
+        GraphicsHandle texture;
+    };
+    const Case cases[] = {
+        {"bolt", Texture(2)},      // its "_glow" twin
+        {"rock", Texture(3)},      // no twin: its own texture
+        {"hero_glow", Texture(5)}, // the suffix goes after the whole name
+        {"ghost", Texture(6)},     // a twin without a texture: its own
+        {"nothing", GraphicsHandle{}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetGlowTexture(images, c.name), c.texture) << c.name;
+}
+
+TEST_F(BatchFixture, EachDrawableRecordMakesOneBatchInBufferOrder) {
+    RenderBuffer buffer;
+    buffer.sprites = {
+        Sprite("bolt", true),      // both textures
+        Sprite("rock", false),     // one texture
+        Sprite("missing", false),  // no texture: skipped
+        Sprite("nowhere", false),  // no image: skipped
+        Sprite("rock", false, 1),  // camera of size 0: skipped
+        Sprite("rock", false, 7),  // past the last camera matrix: skipped
+        Sprite("rock", false, -1), // skipped
+        Sprite("rock", true, 2),   // no view at 2: the screen matrix draws it
+    };
+    std::vector<InstanceBatch> batches;
+    BuildInstanceBatches(buffer, cameras, images, batches);
+    ASSERT_EQ(batches.size(), 3u);
+    EXPECT_EQ(batches[0].textures[0], Texture(1));
+    EXPECT_EQ(batches[0].textures[1], Texture(2));
+    EXPECT_TRUE(batches[0].glow);
+    EXPECT_EQ(batches[1].textures[0], Texture(3));
+    EXPECT_EQ(batches[1].textures[1], GraphicsHandle{});
+    EXPECT_FALSE(batches[1].glow);
+    EXPECT_EQ(batches[2].textures[1], Texture(3));
+    EXPECT_EQ(batches[2].instances[0].cameraIndex, 2u);
+    for (const InstanceBatch& batch : batches)
+        EXPECT_EQ(batch.instances.size(), 1u);
+}
+
+TEST_F(BatchFixture, AnEmitterIsOneBatchOfAllItsParticlesWithoutGlow) {
+    RenderBuffer buffer;
+    buffer.sprites.emplace_back(&images.at("bolt"), std::vector<Vector2>{{0, 0}, {1, 1}, {2, 2}},
+                                std::vector<Color>(3, Color{1, 1, 1, 1}),
+                                std::vector<Vector2>(3, Vector2{1, 1}), std::vector<float>(3, 0.0f),
+                                false, 0.0f, 0, false, false);
+    std::vector<InstanceBatch> batches;
+    BuildInstanceBatches(buffer, cameras, images, batches);
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].instances.size(), 3u);
+    EXPECT_EQ(batches[0].instances[2].translation.x, 2.0f);
+    EXPECT_EQ(batches[0].textures[0], Texture(1));
+    EXPECT_EQ(batches[0].textures[1], GraphicsHandle{});
+    EXPECT_FALSE(batches[0].glow);
+}
+
+} // namespace
+} // namespace Trel
