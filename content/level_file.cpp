@@ -16,9 +16,6 @@ uint32_t highestLinkID = 1;
 
 namespace {
 
-// The smallest size a camera takes: a view shows some of the world.
-constexpr float smallestCameraSize = 0.001f;
-
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
@@ -90,7 +87,7 @@ class LevelBuilder {
         report_.Guard("the camera rotation of " + owner,
                       [&] { camera.transform.SetRotation(json["rotation"].asFloat()); });
         report_.Guard("the camera size of " + owner,
-                      [&] { camera.size = std::max(json["size"].asFloat(), smallestCameraSize); });
+                      [&] { camera.SetSize(json["size"].asFloat()); });
         space.levelCamera = camera;
     }
 

@@ -91,9 +91,7 @@ bool GraphicsManager::Initialize(Window& window) {
     }
     std::cout << "INITIALIZED GRAPHICS" << std::endl;
     SetupDefaults();
-    std::string error;
-    if (!textLayer.Start(error))
-        GraphicsDevice::ReportError("FAILED TO START TEXT: " + error);
+    text.Start();
     return true;
 }
 
@@ -147,6 +145,7 @@ void GraphicsManager::Shutdown() {
         device->Release(handle);
     for (GraphicsHandle& handle : debugHandles)
         device->Release(handle);
+    text.Release(*device);
     device->ReleaseAll();
     device.reset();
 }

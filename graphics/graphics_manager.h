@@ -1,8 +1,10 @@
 #pragma once
 
+#include "graphics/frame_cameras.h"
 #include "graphics/graphics_device.h"
 #include "graphics/graphics_handle.h"
-#include "platform/text/text_layer.h"
+#include "graphics/instance_batch.h"
+#include "graphics/text_renderer.h"
 
 #include <array>
 #include <cstdint>
@@ -69,17 +71,27 @@ class GraphicsManager {
     virtual bool Initialize(Window& window);
     // Makes the resources of handles and debugHandles, each at its position.
     void SetupDefaults();
-    // loading: the loading screen's pass (texts only).
-    virtual void Render(const RenderBuffer& buffer, bool loading) {
-        (void)buffer;
-        (void)loading;
-    }
+    // Draws one frame and presents it: sprites (already sorted by depth)
+    // into the scene and glow targets, the composites onto the back buffer,
+    // then the texts. loading: the loading screen's black background.
+    virtual void Render(const RenderBuffer& buffer, bool loading);
     virtual void SetFullscreen(bool fullscreen);
     // Releases everything the renderer made, then the device.
     virtual void Shutdown();
 
     // The HLSL files' folder: "Shaders" in the data folder.
     static std::string ShaderFolder();
+
+    // The steps of Render.
+    void UpdateCameraMatrices(const RenderBuffer& buffer);
+    void CreateRasterizerStates();
+    void SelectRasterizer();
+    void BeginSpritePass();
+    void BuildBatches(const RenderBuffer& buffer);
+    void DrawBatches();
+    // destination (-1, -1) is the back buffer.
+    void DrawFullScreen(GraphicsHandle destination, GraphicsHandle source);
+    void DrawTexts(const RenderBuffer& buffer);
 
     std::unique_ptr<GraphicsDevice> device;
     std::array<float, 4> clearColour{0.508f, 0.508f, 0.508f, 1.0f};
@@ -93,7 +105,13 @@ class GraphicsManager {
     std::vector<GraphicsHandle> handles;
     // Fonts and glyphs of every text drawn; when it failed to start, its
     // failure was reported once and no text is drawn.
-    platform::TextLayer textLayer;
+    TextRenderer text;
+    // The frame being drawn: its camera matrices, its batches and their
+    // instance buffers (buffer i belongs to batch i), the last two empty
+    // between frames.
+    FrameCameras frameCameras;
+    std::vector<InstanceBatch> batches;
+    std::vector<GraphicsHandle> frameInstanceBuffers;
 };
 
 } // namespace Trel

@@ -6,9 +6,7 @@ ScriptTemplate Sprite::scriptTemplate("Sprite");
 
 void Sprite::BindScript(v8::Isolate* isolate) {
     ScriptEntry entry(isolate, ScriptEntry::Context::Skip);
-    scriptTemplate.Build(isolate);
-    // The accessors of the registered properties join this template with the
-    // component property accessors.
+    BindProperties(scriptTemplate.Build(isolate), scriptTemplate.type);
 }
 
 void Sprite::ReleaseScriptTemplate() {

@@ -71,6 +71,11 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+size_t CountLines(const std::string& text, const std::string& line) {
+    const std::vector<std::string> lines = Lines(text);
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
 // Each expected line appears, in this order, with any other lines between.
 ::testing::AssertionResult HasLinesInOrder(const std::string& text,
                                            const std::vector<std::string>& expected) {
@@ -142,6 +147,17 @@ Finished RunGame(const fs::path& executable, const std::string& dataName) {
 
 const std::string gameStarted = "*** HOOK: Game:GameStarted ***";
 const std::string runEnded = "UPDATE JOINED";
+
+TEST(EndToEnd, ScriptChangesTheLevelInANewRunThenQuits) {
+    const Finished run = RunGame(TREL_GAME_PATH, "good");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(
+        HasLinesInOrder(run.output, {gameStarted, "JAVASCRIPT SAYS : level SplashScreens starts",
+                                     "JAVASCRIPT SAYS : loading Second", runEnded, gameStarted,
+                                     "JAVASCRIPT SAYS : level Second starts",
+                                     "JAVASCRIPT SAYS : quitting", runEnded}));
+    EXPECT_EQ(CountLines(run.output, gameStarted), 2u) << run.output;
+}
 
 TEST(EndToEnd, BrokenDataFolderStillRunsAndReportsEachError) {
     const Finished run = RunGame(TREL_DEV_GAME_PATH, "broken");

@@ -1,11 +1,10 @@
 // Draws text through OpenGL: these need a display (scripts/test runs them
 // under Xvfb). Their names start with "GL".
 #include "device_fixture.h"
+#include "gl_window.h"
 #include "graphics/text_renderer.h"
-#include "platform/native_window.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace Trel::testing {
 namespace {
@@ -20,12 +19,10 @@ struct InkBox {
 class GLText : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY"))
+        if (!GLWindow::HasDisplay())
             GTEST_SKIP() << "no display";
-        previous =
-            platform::SetYesNoAnswerer([](const std::string&, const std::string&) { return true; });
-        window = std::make_unique<Window>(platform::CreateSdlWindow("GL text test"));
-        ASSERT_TRUE(device.Initialize(*window));
+        screen = std::make_unique<GLWindow>("GL text test");
+        ASSERT_TRUE(device.Initialize(*screen->window));
         ASSERT_TRUE(text.Start()) << capture.console.text;
         device.clearColour = {0.0f, 0.0f, 0.0f, 1.0f};
         device.ClearBackBuffer();
@@ -33,8 +30,7 @@ class GLText : public ::testing::Test {
     void TearDown() override {
         text.Release(device);
         device.ReleaseAll();
-        window.reset();
-        platform::SetYesNoAnswerer(previous);
+        screen.reset();
     }
 
     // Pixels whose chosen channel rose above the black background.
@@ -58,8 +54,7 @@ class GLText : public ::testing::Test {
     }
 
     ConsoleCapture capture;
-    platform::YesNoAnswerer previous;
-    std::unique_ptr<Window> window;
+    std::unique_ptr<GLWindow> screen;
     GraphicsDevice device;
     TextRenderer text;
 };

@@ -98,7 +98,7 @@ TEST(GraphicsSetup, MakesEveryResourceAtItsPositionFromTheShippedShaders) {
     ExpectKinds(h.graphics.debugHandles, debugTypes, DebugHandle::count, 0, "debug");
     EXPECT_NE(h.out.find("INITIALIZED GRAPHICS"), std::string::npos) << h.out;
     EXPECT_EQ(Count(h.Log(), "SETUP GRAPHICS DEFAULTS"), 1) << h.Log();
-    EXPECT_TRUE(h.graphics.textLayer.Started());
+    EXPECT_TRUE(h.graphics.text.Started());
 
     // A second start is refused politely and makes nothing new.
     const std::vector<GraphicsHandle> made = h.graphics.handles;

@@ -1,6 +1,7 @@
 #include "content/level_file.h"
 #include "core/angle.h"
 #include "core/space.h"
+#include "graphics/sprite.h"
 #include "level_fixture.h"
 
 #include <gtest/gtest.h>
@@ -374,12 +375,46 @@ TEST_F(LevelFiles, AValueOfTheWrongTypeCostsOnlyWhatHoldsIt) {
         EXPECT_EQ(Printed("In \"" + path + "\", skipped " + c.skipped + ": "), 1) << out;
         c.check(*this);
         // The next case starts from an empty world, as a run does.
-        for (Space& space : t.game->spaces)
-            t.game->QueueSpaceForDestruction(space);
-        t.game->DestroyPendingSpaces();
-        t.game->linkIds.clear();
-        nextEntityId = 0;
+        ClearWorld();
     }
+}
+
+TEST_F(LevelFiles, ASpritePropertyGivenByTheLevelOverridesTheArchetypes) {
+    Sprite::RegisterType();
+    AddArchetype("Bat", R"({"components": [
+        {"name": "Sprite", "properties": {"depth": 2, "brightness": 0.5}}]})");
+    AddLevel("Cave", R"({"spaces": [{"name": "main", "entities": [
+        {"name": "bat", "archetype": "Bat",
+         "components": [{"name": "Sprite", "properties": {"depth": 5}}]}]}]})");
+    Load("Cave");
+    Component& sprite = *EntityNamed("bat").GetComponent("Sprite");
+    EXPECT_EQ(sprite.GetFloat("depth"), 5.0f);
+    EXPECT_EQ(sprite.GetFloat("brightness"), 0.5f);
+    EXPECT_TRUE(sprite.GetBool("visible")) << "given by neither: the registered default";
+    Sprite::ClearAll();
+}
+
+TEST_F(LevelFiles, AScriptComponentHasItsValuesBeforeItInitialises) {
+    data.AddFile("Components/Mover.js", R"(
+        var seen = [];
+        var Mover = {
+            properties: {speed: {type: 4, defaultValue: 1}, label: {type: 5, defaultValue: 'plain'},
+                         count: {type: 3, defaultValue: 2}},
+            Create: function() {
+                return {Initialize: function() {
+                    seen.push([this.speed, this.label, this.count].join(' '));
+                }};
+            }
+        };)");
+    AddArchetype("Runner", R"({"components": [
+        {"name": "Mover", "properties": {"speed": 5, "label": "archetype"}}]})");
+    AddLevel("Track", R"({"spaces": [{"name": "main", "entities": [
+        {"name": "runner", "archetype": "Runner",
+         "components": [{"name": "Mover", "properties": {"label": "level"}}]},
+        {"name": "plain", "components": [{"name": "Mover"}]}]}]})");
+    Load("Track");
+    EXPECT_EQ(Run("seen.join(' | ')"), "5 level 2 | 1 plain 2");
+    EXPECT_EQ(Printed("Critical"), 0) << out;
 }
 
 TEST(LevelRuns, TheFirstRunBuildsTheSplashScreensLevel) {

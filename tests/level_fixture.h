@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/space.h"
 #include "core/system_component.h"
 #include "data_folder.h"
 #include "recording_console.h"
@@ -66,12 +67,23 @@ struct ContentWorld : ScriptWorld {
         capture.console.width = 0;
     }
     void TearDown() override {
+        ClearWorld();
         Marker::ClearAll();
         Badge::ClearAll();
         ScriptWorld::TearDown();
     }
 
     int Printed(const std::string& text) const { return Count(out, text); }
+
+    // Destroys every space, with the script objects its entities keep, and
+    // counts entity ids from 0 again, as a run's end does.
+    void ClearWorld() {
+        for (Space& space : t.game->spaces)
+            t.game->QueueSpaceForDestruction(space);
+        t.game->DestroyPendingSpaces();
+        t.game->linkIds.clear();
+        nextEntityId = 0;
+    }
 
     TempDataFolder data;
     ConsoleCapture capture;

@@ -1,4 +1,7 @@
+#include "core/component.h"
 #include "core/component_type.h"
+#include "core/entity.h"
+#include "core/space.h"
 #include "data_folder.h"
 #include "input/input.h"
 #include "recording_console.h"
@@ -92,6 +95,27 @@ TEST_F(ScriptFiles, LibrariesRunInOrderAndAFailingOneCostsOnlyItself) {
     EXPECT_EQ(Count(out, "Error: late"), 1) << out;
     EXPECT_EQ(Count(out, "[12]C[7][12], Line Number 2 : [7][12]throw new Error('late');\n"), 1)
         << out;
+}
+
+TEST_F(ScriptFiles, AComponentFileMakesWorkingComponents) {
+    data.AddFile("Components/Spinner.js",
+                 "var Spinner = {\n"
+                 "  properties: {rate: {type: 4, defaultValue: 2.5}, label: {type: 5}},\n"
+                 "  Create: function(id) { return { Initialize: function(entity) {\n"
+                 "    throw new Error('stuck ' + entity.name + ' ' + this.rate); } }; }\n"
+                 "};\n");
+    Load();
+    Entity& entity = *t.game->CreateSpace("main").CreateEntity("wheel").Get();
+    Component* spinner = entity.AddComponent("Spinner").Get();
+    ASSERT_NE(spinner, nullptr) << out;
+    EXPECT_EQ(spinner->GetFloat("rate"), 2.5f);
+    EXPECT_EQ(spinner->GetString("label"), "undefined");
+    entity.InitializeComponents();
+    // Script errors name the component's file.
+    EXPECT_EQ(Count(out, " JavaScript Initialize Error : "), 1) << out;
+    EXPECT_EQ(Count(out, "Error: stuck wheel 2.5"), 1) << out;
+    EXPECT_EQ(Count(out, "[12]Spinner[7][12], Line Number 4 : "), 1) << out;
+    entity.Destroy();
 }
 
 TEST_F(ScriptFiles, DoneIsPrintedOnceAfterTheArchetypeFolderEvenWhenAllAreEmpty) {

@@ -3,6 +3,7 @@
 #include "core/game.h"
 #include "core/space.h"
 #include "core/system_component.h"
+#include "event_fixture.h"
 #include "game_fixture.h"
 #include "graphics/sprite.h"
 #include "graphics/window.h"
@@ -361,6 +362,42 @@ TEST_F(SpriteWorld, TheGameUpdateDrawsSpritesOfPausedSpacesAtTheirCurrentPositio
     const std::vector<SpriteDrawRecord>& drawn = t.game->WriteBuffer().sprites;
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].x, 1.0f);
+}
+
+// Sprites reached from script through their entity as `hero`.
+struct SpriteObject : testing::EventWorld {
+    void SetUp() override {
+        EventWorld::SetUp();
+        Sprite::RegisterType();
+        Sprite::BindScript(isolate);
+        t.game->resources.images["block"] = MakeImage("block", 32, 32, 32);
+        Entity& entity = NewEntity("hero");
+        entity.AddComponent("Sprite");
+        hero = static_cast<Sprite*>(entity.GetComponent("Sprite").Get());
+        Entity& bare = NewEntity("bare");
+        ScriptEntry entry(isolate);
+        const v8::Local<v8::Object> global = entry.Entered()->Global();
+        global->Set(entry.Entered(), ScriptString(isolate, "hero"), entity.ScriptObject()).Check();
+        global->Set(entry.Entered(), ScriptString(isolate, "bare"), bare.ScriptObject()).Check();
+    }
+    Sprite* hero = nullptr;
+};
+
+TEST_F(SpriteObject, ScriptsReadAndWriteEveryPropertyByItsName) {
+    EXPECT_EQ(Run("[hero.Sprite.image, hero.Sprite.visible, hero.Sprite.depth,"
+                  " hero.Sprite.tweening, hero.Sprite.color.a, bare.Sprite].join()"),
+              ",true,0,true,1,");
+    Run("var s = hero.Sprite; s.image = 'block'; s.color = {r: 1, g: 0, b: 0, a: 0.5};"
+        "s.depth = '3'; s.flipY = 1; s.glowColor = s.color; s.brightness = 7;"
+        "s.visible = 0; s.glowEnabled = true; s.flipX = true; s.tweening = false;");
+    EXPECT_EQ(hero->image, "block");
+    EXPECT_EQ(hero->color.a, 0.5f);
+    EXPECT_EQ(hero->glowColor.g, 0.0f);
+    EXPECT_EQ(hero->depth, 3.0f);
+    EXPECT_TRUE(hero->flipX && hero->flipY && hero->glowEnabled);
+    EXPECT_FALSE(hero->visible || hero->tweening);
+    EXPECT_EQ(hero->brightness, 7.0f);
+    EXPECT_EQ(Run("hero.Sprite === s"), "true");
 }
 
 } // namespace

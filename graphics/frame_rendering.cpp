@@ -1,0 +1,136 @@
+#include "graphics/graphics_manager.h"
+
+#include "core/game.h"
+
+namespace Trel {
+
+namespace {
+const GraphicsHandle noHandle;
+constexpr std::array<float, 4> black{0.0f, 0.0f, 0.0f, 1.0f};
+constexpr uint32_t instanceStride = sizeof(SpriteInstance);
+} // namespace
+
+void GraphicsManager::Render(const RenderBuffer& buffer, bool loading) {
+    if (!device || !device->HasDevice())
+        return;
+    device->SetFullscreen(fullscreenWanted);
+    if (debugDrawing)
+        CreateRasterizerStates();
+    device->clearColour = loading ? black : clearColour;
+    device->ClearBackBuffer();
+    for (size_t target : {RendererHandle::sceneTarget, RendererHandle::compositeTarget,
+                          RendererHandle::spritesTarget})
+        device->ClearRenderTarget(handles[target]);
+    device->clearColour = black;
+    device->ClearRenderTarget(handles[RendererHandle::glowTarget]);
+    UpdateCameraMatrices(buffer);
+    SelectRasterizer();
+    if (!buffer.sprites.empty()) {
+        BeginSpritePass();
+        BuildBatches(buffer);
+        DrawBatches();
+    }
+    device->SetBlendState(handles[RendererHandle::alphaBlend]);
+    DrawFullScreen(handles[RendererHandle::compositeTarget], handles[RendererHandle::sceneTarget]);
+    device->SetBlendState(handles[RendererHandle::additiveBlend]);
+    DrawFullScreen(handles[RendererHandle::compositeTarget], handles[RendererHandle::glowTarget]);
+    device->SetBlendState(handles[RendererHandle::alphaBlend]);
+    DrawFullScreen(noHandle, handles[RendererHandle::compositeTarget]);
+    if (!buffer.texts.empty())
+        DrawTexts(buffer);
+    // Debug drawing's pass joins here, on frames with the editor cursor active.
+    device->Present(device->fullscreen ? 1 : 0);
+}
+
+void GraphicsManager::UpdateCameraMatrices(const RenderBuffer& buffer) {
+    frameCameras = MakeFrameCameras(buffer.cameraViews, static_cast<float>(device->width),
+                                    static_cast<float>(device->height));
+    device->UpdateConstantBuffer(handles[RendererHandle::cameraBuffer],
+                                 frameCameras.matrices.data(), sizeof frameCameras.matrices);
+}
+
+void GraphicsManager::CreateRasterizerStates() {
+    if (device->HasRasterizerState())
+        return;
+    solidRasterizer = static_cast<int32_t>(handles.size());
+    handles.emplace_back();
+    device->CreateRasterizerState(handles.back(), false);
+    wireframeRasterizer = static_cast<int32_t>(handles.size());
+    handles.emplace_back();
+    device->CreateRasterizerState(handles.back(), true);
+}
+
+void GraphicsManager::SelectRasterizer() {
+    if (device->HasRasterizerState())
+        device->SetRasterizerState(handles[static_cast<size_t>(solidRasterizer)]);
+}
+
+void GraphicsManager::BeginSpritePass() {
+    device->SetTopology(platform::Topology::triangleList);
+    device->SetRenderTargets(handles[RendererHandle::sceneTarget],
+                             handles[RendererHandle::glowTarget],
+                             handles[RendererHandle::spritesTarget]);
+    device->SetVertexShader(handles[RendererHandle::spriteVertexShader]);
+    device->SetPixelShader(handles[RendererHandle::spritePixelShader]);
+}
+
+void GraphicsManager::BuildBatches(const RenderBuffer& buffer) {
+    BuildInstanceBatches(buffer, frameCameras, game->resources.images, batches);
+    for (const InstanceBatch& batch : batches) {
+        frameInstanceBuffers.emplace_back();
+        device->CreateInstanceBuffer(
+            frameInstanceBuffers.back(), batch.instances.data(),
+            static_cast<uint32_t>(batch.instances.size() * instanceStride));
+    }
+}
+
+void GraphicsManager::DrawBatches() {
+    device->ClearRenderTarget(handles[RendererHandle::spritesTarget]);
+    for (size_t i = 0; i < frameInstanceBuffers.size(); ++i) {
+        const InstanceBatch& batch = batches[i];
+        device->SetVertexBuffer(frameInstanceBuffers[i], instanceStride, 1);
+        if (batch.glow)
+            device->SetTextures(batch.textures[0], batch.textures[1]);
+        else
+            device->SetTexture(0, batch.textures[0]);
+        device->SetBlendState(handles[RendererHandle::alphaBlend]);
+        device->DrawIndexedInstanced(6, static_cast<uint32_t>(batch.instances.size()), 0, 0);
+    }
+    for (GraphicsHandle& handle : frameInstanceBuffers)
+        device->Release(handle);
+    frameInstanceBuffers.clear();
+    batches.clear();
+    device->UnbindRenderTargets();
+}
+
+void GraphicsManager::DrawFullScreen(GraphicsHandle destination, GraphicsHandle source) {
+    device->UnbindRenderTargets();
+    device->SetTopology(platform::Topology::triangleList);
+    device->SetRenderTargetTexture(0, source, "INCORRECT TYPE: RENDER TARGET AS TEXTURE");
+    if (destination == noHandle)
+        device->SetBackBufferTarget();
+    else
+        device->SetRenderTarget(destination);
+    device->SetVertexShader(handles[RendererHandle::basicVertexShader]);
+    device->SetPixelShader(handles[RendererHandle::basicPixelShader]);
+    device->DrawIndexed(6, 0, 0);
+    if (destination != noHandle)
+        device->UnbindRenderTargets();
+}
+
+void GraphicsManager::DrawTexts(const RenderBuffer& buffer) {
+    const float width = static_cast<float>(device->width);
+    const float height = static_cast<float>(device->height);
+    for (const TextDrawRequest& request : buffer.texts) {
+        Vector2 pixel{request.x, request.y};
+        if (!request.screenSpace) {
+            if (!frameCameras.CanDraw(request.cameraIndex))
+                continue;
+            pixel = frameCameras.WorldToPixels(request.cameraIndex, pixel, width, height);
+        }
+        text.DrawString(*device, request.font, request.size, request.text, pixel.x, pixel.y,
+                        request.color);
+    }
+}
+
+} // namespace Trel

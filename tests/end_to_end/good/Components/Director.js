@@ -1,0 +1,35 @@
+// Says when its level starts; once at least "frames" frames and "seconds"
+// seconds have passed, loads "nextLevel", or quits when that is empty.
+var Director = {
+    properties: {
+        nextLevel: { type: 5, defaultValue: "" },
+        frames: { type: 3, defaultValue: 3 },
+        seconds: { type: 4, defaultValue: 0 }
+    },
+
+    Create: function (id) {
+        return {
+            owner_id: id,
+
+            Initialize: function (entity, module) {
+                var self = this;
+                var frames = 0, elapsed = 0, done = false;
+                Say("level " + Trel.currentLevel + " starts");
+                Trel.Connect(this, "space", "onFrameUpdate", entity, null, function (owner, update) {
+                    frames += 1;
+                    elapsed += update.dt;
+                    if (done || frames < self.frames || elapsed < self.seconds)
+                        return;
+                    done = true;
+                    if (self.nextLevel) {
+                        Say("loading " + self.nextLevel);
+                        Trel.LoadLevel(self.nextLevel);
+                    } else {
+                        Say("quitting");
+                        Trel.QuitGame();
+                    }
+                });
+            }
+        };
+    }
+};

@@ -1,0 +1,4 @@
+// One line on the standard output.
+function Say(text) {
+    print(text + "\n");
+}

@@ -1,0 +1,199 @@
+// Draws whole frames through OpenGL: these need a display (scripts/test runs
+// them under Xvfb at 1920x1080). Their names start with "GL".
+#include "core/game.h"
+#include "device_fixture.h"
+#include "gl_window.h"
+#include "graphics/camera.h"
+#include "graphics/graphics_manager.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace Trel::testing {
+namespace {
+
+struct Pixel {
+    int r, g, b;
+};
+
+// A game that is never run: it holds the content maps and the data folder the
+// renderer reads; the renderer draws into a real window.
+class GLFrame : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!GLWindow::HasDisplay())
+            GTEST_SKIP() << "no display";
+        owner = std::make_unique<Game>();
+        // The built game's folder holds the data folder with the shaders.
+        owner->exeFolder = std::filesystem::path(TREL_GAME_PATH).parent_path().string();
+        owner->dataFolder = std::string("/") + TREL_DATA_FOLDER + "/";
+        screen = std::make_unique<GLWindow>("GL frame test");
+        ASSERT_TRUE(graphics.Initialize(*screen->window)) << capture.console.text;
+        width = static_cast<int>(graphics.device->width);
+        height = static_cast<int>(graphics.device->height);
+        ASSERT_EQ(width, 1920);
+        ASSERT_EQ(height, 1080);
+    }
+    void TearDown() override {
+        if (graphics.device)
+            graphics.Shutdown();
+        screen.reset();
+        owner.reset();
+    }
+
+    std::vector<uint8_t> Draw(const RenderBuffer& buffer, bool loading = false) {
+        graphics.Render(buffer, loading);
+        return graphics.device->ReadBackBuffer();
+    }
+
+    Pixel At(const std::vector<uint8_t>& rgba, int x, int y) const {
+        const size_t at =
+            (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+        return {rgba[at], rgba[at + 1], rgba[at + 2]};
+    }
+
+    // The box around the pixels brighter than the threshold on every channel.
+    struct Box {
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+        bool Empty() const { return right < 0; }
+    };
+    Box Bright(const std::vector<uint8_t>& rgba, int threshold = 200) const {
+        Box box;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Pixel p = At(rgba, x, y);
+                if (std::min({p.r, p.g, p.b}) <= threshold)
+                    continue;
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+        return box;
+    }
+
+    ConsoleCapture capture;
+    std::unique_ptr<Game> owner;
+    std::unique_ptr<GLWindow> screen;
+    GraphicsManager graphics;
+    int width = 0;
+    int height = 0;
+};
+
+void ExpectNear(Pixel actual, Pixel expected, const std::string& where) {
+    EXPECT_NEAR(actual.r, expected.r, 3) << where;
+    EXPECT_NEAR(actual.g, expected.g, 3) << where;
+    EXPECT_NEAR(actual.b, expected.b, 3) << where;
+}
+
+Transform CameraView(Vector2 at, float size) {
+    Camera camera;
+    camera.transform.translation = at;
+    camera.size = size;
+    return camera.GetViewTransform();
+}
+
+TextDrawRequest Text(const std::string& text, float x, float y, bool screenSpace) {
+    return TextDrawRequest{text, "Ariel", 50.0f, 0xFFFFFFFFu, x, y, 0, screenSpace};
+}
+
+TEST_F(GLFrame, AnEmptyBufferIsTheClearColourEverywhere) {
+    RenderBuffer buffer;
+    buffer.cameraViews.push_back(CameraView({0, 0}, 15));
+    const std::vector<uint8_t> frame = Draw(buffer);
+    // 0.508 of 255.
+    const Pixel grey{130, 130, 130};
+    size_t wrong = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Pixel p = At(frame, x, y);
+            wrong += std::abs(p.r - grey.r) > 1 || std::abs(p.g - grey.g) > 1 ||
+                     std::abs(p.b - grey.b) > 1;
+        }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(GLFrame, TheLoadingFrameIsBlackWithWhiteTextNearTheCentre) {
+    RenderBuffer buffer;
+    buffer.texts.push_back(Text("Loading...", static_cast<float>(width / 2 - 100),
+                                static_cast<float>(height / 2), true));
+    const std::vector<uint8_t> frame = Draw(buffer, true);
+    ExpectNear(At(frame, 10, 10), {0, 0, 0}, "corner");
+    ExpectNear(At(frame, 1900, 1000), {0, 0, 0}, "corner");
+    const Box text = Bright(frame);
+    ASSERT_FALSE(text.Empty());
+    EXPECT_GE(text.left, 860);
+    EXPECT_LT(text.left, 880);
+    EXPECT_GT(text.top, 540);
+    EXPECT_LT(text.bottom, 610);
+    EXPECT_GT(text.right, 1000);
+}
+
+TEST_F(GLFrame, ScreenTextHangsFromTheTopLeftAndCameraTextFromTheCameraPosition) {
+    RenderBuffer buffer;
+    buffer.cameraViews.push_back(CameraView({40, -7}, 15));
+    buffer.texts.push_back(Text("HH", 0, 0, true));
+    Box box = Bright(Draw(buffer));
+    ASSERT_FALSE(box.Empty());
+    EXPECT_LT(box.left, 10);
+    EXPECT_LT(box.top, 20);
+    EXPECT_LT(box.bottom, 60);
+
+    buffer.texts = {Text("HH", 40, -7, false)};
+    box = Bright(Draw(buffer));
+    ASSERT_FALSE(box.Empty());
+    EXPECT_GE(box.left, 960);
+    EXPECT_LT(box.left, 970);
+    EXPECT_GT(box.top, 540);
+    EXPECT_LT(box.top, 560);
+}
+
+// A 2x2 texture: red top-left, green top-right, blue bottom-left, white
+// bottom-right.
+TEST_F(GLFrame, ASpriteShowsEachCornerOfItsTextureWhereItsFlipsPutIt) {
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    GraphicsHandle texture;
+    ASSERT_TRUE(graphics.device->CreateTexture(texture, 2, 2, texels));
+    const Image image("corners", texture);
+    const Pixel red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    struct Case {
+        bool flipX, flipY;
+        Vector2 camera;
+        Pixel topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {false, false, {0, 0}, red, green, blue, white},
+        {true, false, {0, 0}, green, red, white, blue},
+        {false, true, {0, 0}, blue, white, red, green},
+        {true, true, {0, 0}, white, blue, green, red},
+        {false, false, {3, 2}, red, green, blue, white},
+        {true, true, {-4, 1}, white, blue, green, red},
+    };
+    for (const Case& c : cases) {
+        RenderBuffer buffer;
+        buffer.cameraViews.push_back(CameraView(c.camera, 10));
+        buffer.sprites.emplace_back(&image, 0.0f, 0.0f, 4.0f, 4.0f, 0.0f, 0.0f, Color{1, 1, 1, 1},
+                                    0.0f, 0.0f, 1.0f, 1.0f, c.flipX, c.flipY, 0, false, Color{},
+                                    0.0f, false, 1.0f, false);
+        const std::vector<uint8_t> frame = Draw(buffer);
+        // 10 units high on 1080 pixels: one unit is 108 pixels; the sprite
+        // spans 2 units each way from the origin, seen from the camera.
+        const float cx = 960.0f - c.camera.x * 108.0f, cy = 540.0f + c.camera.y * 108.0f;
+        const auto at = [&](float dx, float dy) {
+            return At(frame, static_cast<int>(cx + dx * 108.0f),
+                      static_cast<int>(cy + dy * 108.0f));
+        };
+        const std::string where = std::string("flipX ") + (c.flipX ? "on" : "off") + " flipY " +
+                                  (c.flipY ? "on" : "off") + " camera " +
+                                  std::to_string(c.camera.x) + "," + std::to_string(c.camera.y);
+        ExpectNear(at(-1, -1), c.topLeft, where + " top left");
+        ExpectNear(at(1, -1), c.topRight, where + " top right");
+        ExpectNear(at(-1, 1), c.bottomLeft, where + " bottom left");
+        ExpectNear(at(1, 1), c.bottomRight, where + " bottom right");
+        ExpectNear(at(-3, 0), {130, 130, 130}, where + " outside");
+    }
+    graphics.device->Release(texture);
+}
+
+} // namespace
+} // namespace Trel::testing
