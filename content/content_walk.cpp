@@ -28,6 +28,8 @@ bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
            });
 }
 
+} // namespace
+
 // The order in which files load decides every first-wins and last-wins rule,
 // so it must not depend on the file system: ASCII case-insensitive, then by
 // bytes for names that differ only in case.
@@ -43,6 +45,8 @@ bool ListsBefore(const std::string& a, const std::string& b) {
         return a.size() < b.size();
     return a < b;
 }
+
+namespace {
 
 // The plain, visible files of a folder in listing order. Sub-folders are
 // never descended into; a folder that cannot be read lists nothing.

@@ -2,7 +2,9 @@
 #include "graphics/graphics_device.h"
 #include "graphics/graphics_manager.h"
 
+#include <filesystem>
 #include <mutex>
+#include <utility>
 
 namespace Trel {
 
@@ -14,21 +16,34 @@ void Game::LoadTexture(const std::string& name, const std::string& path, void*) 
     // Decoding runs outside the lock; the device guards its own table.
     GraphicsHandle texture;
     graphics->device->LoadTexture(texture, path);
+    const std::string file = std::filesystem::path(path).filename().string();
 
     std::lock_guard lock(resourceMutex);
-    const auto [kept, inserted] = resources.textures.emplace(name, texture);
-    // Two files of one name (hero.png and hero.dds): the first listed is
-    // kept, and the other would be unreachable and never released.
-    if (!inserted && texture != GraphicsHandle{})
-        unkeptTextures.push_back(texture);
     const std::string imageName = WholeTextureImageName(name);
-    resources.images.emplace(imageName, Image(imageName, kept->second));
+    const auto [kept, first] = textureFiles.emplace(name, file);
+    if (first) {
+        resources.textures.emplace(name, texture);
+        resources.images.emplace(imageName, Image(imageName, texture));
+        return;
+    }
+    // Two files of one name (hero.png and hero.dds) finish in any order: the
+    // one listed first keeps the name, and the other, unreachable, is
+    // released once the workers are done.
+    GraphicsHandle unkept = texture;
+    if (ListsBefore(file, kept->second)) {
+        kept->second = file;
+        unkept = std::exchange(resources.textures[name], texture);
+        resources.images[imageName].texture = texture;
+    }
+    if (unkept != GraphicsHandle{})
+        unkeptTextures.push_back(unkept);
 }
 
 void Game::ReleaseUnkeptTextures() {
     for (GraphicsHandle& texture : unkeptTextures)
         graphics->device->Release(texture);
     unkeptTextures.clear();
+    textureFiles.clear();
 }
 
 void Game::ReleaseLoadedTextures() {

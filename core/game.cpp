@@ -127,9 +127,19 @@ void Game::Initialize() {
     StartUp();
     if (!restarting) {
         lastArchetype.clear();
-        window = std::make_unique<Window>(config_.makeWindow());
-        graphics = config_.makeGraphics();
-        if (!graphics->Initialize(*window)) {
+        // No window is a failed graphics start too: the game never runs
+        // without one.
+        std::unique_ptr<platform::NativeWindow> native;
+        try {
+            native = config_.makeWindow();
+        } catch (const std::exception& error) {
+            std::cerr << error.what() << std::endl;
+        }
+        if (native) {
+            window = std::make_unique<Window>(std::move(native));
+            graphics = config_.makeGraphics();
+        }
+        if (!graphics || !graphics->Initialize(*window)) {
             std::cout << "FAILED TO INITIALIZE GRAPHICS MANAGER" << std::endl;
             ReleaseGraphics();
             throw std::runtime_error("the graphics manager could not start");

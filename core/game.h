@@ -145,6 +145,8 @@ class Game {
     // Textures loaded under a name an earlier file had taken; written under
     // resourceMutex by the texture workers, released on the main thread.
     std::vector<GraphicsHandle> unkeptTextures;
+    // The file each texture name was taken from, while the workers run.
+    std::unordered_map<std::string, std::string> textureFiles;
 
     RenderBuffer& WriteBuffer() { return renderBuffers[static_cast<size_t>(writeIndex)]; }
 
@@ -177,7 +179,7 @@ class Game {
     void LoadTexture(const std::string& name, const std::string& path, void* data);
     void LoadMaterial(const std::string& name, const std::string& path, void* data);
     void LoadImageSheet(const std::string& name, const std::string& path, void* data);
-    // Releases the textures that lost their name to an earlier file.
+    // Releases the textures that lost their name to a file listed earlier.
     void ReleaseUnkeptTextures();
     // Releases every texture of the texture map and empties it and the
     // image map.

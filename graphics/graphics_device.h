@@ -50,7 +50,8 @@ class GraphicsDevice {
     bool CreatePixelShader(GraphicsHandle& handle, const std::string& path,
                            const std::string& entry);
     // Safe on texture worker threads: they decode and take the slot, and the
-    // main thread uploads the pixels before its next draw.
+    // main thread uploads the pixels before its next draw. Texture creation
+    // and release take resourceMutex themselves: call them without it.
     bool LoadTexture(GraphicsHandle& handle, const std::string& path);
     // RGBA8 pixels, rows top first; main thread only.
     bool CreateTexture(GraphicsHandle& handle, int width, int height, const uint8_t* rgba);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,14 +16,34 @@ struct PumpResult {
     bool destroyed = false; // the window was closed (WM_DESTROY)
 };
 
+// A message of the window beyond input, as its procedure sees it.
+struct WindowMessage {
+    enum class Kind {
+        size,      // the client area's new size (0 by 0 when minimised)
+        activate,  // the window gained or lost the focus
+        setCursor, // the cursor moved over, or off, the client area
+        other,     // anything else (it still ends a wheel notch)
+    };
+    Kind kind = Kind::other;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool active = false;
+    bool overClient = false;
+};
+using WindowMessageHandler = std::function<void(const WindowMessage&)>;
+
 // The operating system's window, as the engine's window uses it.
 class NativeWindow {
   public:
     virtual ~NativeWindow() = default;
     virtual void SetTitle(const std::string& title) = 0;
     virtual std::string Title() const = 0;
-    // Takes every pending message off the queue and handles it.
+    // Takes every pending message off the queue and handles it; messages
+    // beyond input go to the handler.
     virtual PumpResult Pump() = 0;
+    virtual void SetMessageHandler(WindowMessageHandler handler) = 0;
+    // Shows or hides the system cursor over the window.
+    virtual void ShowCursor(bool shown) = 0;
     virtual int ClientWidth() const = 0;
     virtual int ClientHeight() const = 0;
     // The window has the keyboard focus (it is in front).

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ struct TestGame {
         config.fullscreen = false;
         config.exeFolder = std::move(exeFolder);
         config.makeWindow = [this] {
+            if (windowFails)
+                throw std::runtime_error("SDL window: no display");
             auto made = std::make_unique<platform::NullWindow>();
             window = made.get();
             return made;
@@ -65,6 +68,7 @@ struct TestGame {
     std::shared_ptr<RecordingGraphics::Shared> graphics =
         std::make_shared<RecordingGraphics::Shared>();
     platform::NullWindow* window = nullptr;
+    bool windowFails = false;
     std::unique_ptr<Game> game;
 };
 

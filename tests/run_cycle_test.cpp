@@ -180,16 +180,21 @@ TEST_F(RunCycle, RestartRedrawsTheLoadingScreenAndReloadsTheCurrentLevel) {
 }
 
 TEST_F(RunCycle, FailedGraphicsStartEndsTheProgramWithAnError) {
-    TestGame t;
-    t.graphics->failInitialize = true;
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(t.game->Run(), RunResult::InitializeFailed);
-    EXPECT_NE(
-        ::testing::internal::GetCapturedStdout().find("FAILED TO INITIALIZE GRAPHICS MANAGER"),
-        std::string::npos);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("could not start"), std::string::npos);
-    EXPECT_EQ(t.game->window, nullptr);
+    for (const bool noWindow : {false, true}) {
+        TestGame t;
+        t.graphics->failInitialize = !noWindow;
+        t.windowFails = noWindow;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(t.game->Run(), RunResult::InitializeFailed) << noWindow;
+        EXPECT_NE(
+            ::testing::internal::GetCapturedStdout().find("FAILED TO INITIALIZE GRAPHICS MANAGER"),
+            std::string::npos)
+            << noWindow;
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("could not start"),
+                  std::string::npos);
+        EXPECT_EQ(t.game->window, nullptr);
+    }
 }
 
 TEST_F(RunCycle, AnErrorInTheLoopShutsTheRunDownAndFails) {

@@ -116,6 +116,19 @@ TEST(Textures, TheFirstFileOfANameIsKeptAndTheOtherReleased) {
     EXPECT_TRUE(h.game.unkeptTextures.empty());
 }
 
+TEST(Textures, TheFileListedFirstKeepsTheNameWhicheverFinishesFirst) {
+    // The unreadable file fails at once, before the earlier-listed one has
+    // loaded: the name still goes to the earlier one.
+    TextureHarness h;
+    h.data.AddFile("Textures/hero.bmp", TgaImage(256, 256));
+    h.data.AddFile("Textures/hero.png", "not an image");
+    h.LoadContent();
+    const GraphicsHandle kept = h.game.resources.textures.at("hero");
+    EXPECT_EQ(kept, (GraphicsHandle{textureHandle, 0}));
+    EXPECT_EQ(h.game.resources.images.at("_hero_full").texture, kept);
+    EXPECT_FALSE(h.Released(kept));
+}
+
 TEST(Textures, AFileThatCannotBeReadIsFiledAsNone) {
     TextureHarness h;
     const std::string path = h.data.AddFile("Textures/broken.png", "not an image").string();

@@ -30,6 +30,14 @@ class NullWindow final : public NativeWindow {
         return result;
     }
 
+    void SetMessageHandler(WindowMessageHandler handler) override { handler_ = std::move(handler); }
+    void ShowCursor(bool shown) override { calls.push_back(shown ? "show cursor" : "hide cursor"); }
+    // Hands a message to the window's procedure, as a pump would.
+    void Send(const WindowMessage& message) {
+        if (handler_)
+            handler_(message);
+    }
+
     int ClientWidth() const override { return width_; }
     int ClientHeight() const override { return height_; }
     bool HasInputFocus() const override { return focused; }
@@ -67,6 +75,7 @@ class NullWindow final : public NativeWindow {
     std::vector<std::string> calls;
 
   private:
+    WindowMessageHandler handler_;
     NullGpu* gpu_ = nullptr;
     std::string title_;
     int width_;

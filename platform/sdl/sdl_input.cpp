@@ -15,8 +15,8 @@ VirtualKeys SidedAndGeneric(int sided, int generic) {
     return {static_cast<uint8_t>(sided), static_cast<uint8_t>(generic)};
 }
 
-// Our own copy of the mouse flags until the window's message handling keeps
-// them: every message ends the last wheel notch.
+// The mouse flags the window's messages write; every message (each SDL event
+// is one) ends the last wheel notch.
 void UpdateMouseFlags(const SDL_Event& event) {
     auto& flags = Input::mouseDown;
     flags[3] = false;

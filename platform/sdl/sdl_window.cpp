@@ -1,3 +1,4 @@
+#include "platform/sdl/sdl_window.h"
 #include "platform/gl/gl_gpu.h"
 #include "platform/native_window.h"
 #include "platform/sdl/sdl_input.h"
@@ -6,6 +7,38 @@
 #include <stdexcept>
 
 namespace Trel::platform {
+
+WindowMessage WindowMessageOf(const SDL_Event& event, int drawableWidth, int drawableHeight) {
+    WindowMessage message;
+    if (event.type == SDL_MOUSEMOTION) {
+        message.kind = WindowMessage::Kind::setCursor;
+        message.overClient = true;
+    } else if (event.type == SDL_WINDOWEVENT) {
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            message.kind = WindowMessage::Kind::size;
+            message.width = static_cast<uint32_t>(drawableWidth);
+            message.height = static_cast<uint32_t>(drawableHeight);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            message.kind = WindowMessage::Kind::size;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            message.kind = WindowMessage::Kind::activate;
+            message.active = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            break;
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+            message.kind = WindowMessage::Kind::setCursor;
+            message.overClient = event.window.event == SDL_WINDOWEVENT_ENTER;
+            break;
+        default:
+            break;
+        }
+    }
+    return message;
+}
 
 namespace {
 
@@ -43,6 +76,11 @@ class SdlWindow final : public NativeWindow {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             result.removed = true;
+            if (handler_) {
+                int w = 0, h = 0;
+                SDL_GL_GetDrawableSize(window_, &w, &h);
+                handler_(WindowMessageOf(event, w, h));
+            }
             SdlInput().HandleEvent(event);
             if (event.type == SDL_QUIT)
                 result.quit = true;
@@ -68,6 +106,9 @@ class SdlWindow final : public NativeWindow {
         return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     }
 
+    void SetMessageHandler(WindowMessageHandler handler) override { handler_ = std::move(handler); }
+    void ShowCursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
     std::unique_ptr<Gpu> CreateGpu() override { return CreateGlGpu(window_); }
 
     void SetFullscreen(bool fullscreen) override {
@@ -85,6 +126,7 @@ class SdlWindow final : public NativeWindow {
 
   private:
     SDL_Window* window_ = nullptr;
+    WindowMessageHandler handler_;
 };
 
 } // namespace

@@ -1,0 +1,142 @@
+#include "audio/sound_manager.h"
+#include "device_fixture.h"
+#include "game_fixture.h"
+#include "graphics/graphics_manager.h"
+#include "platform/sdl/sdl_window.h"
+
+#include <iostream>
+#include <sstream>
+
+namespace Trel::testing {
+namespace {
+
+using Kind = platform::WindowMessage::Kind;
+
+class RecordingSound : public SoundManager {
+  public:
+    void SetPaused(bool paused) override { pauses.push_back(paused); }
+    std::vector<bool> pauses;
+};
+
+// The game's window and device on a null window, as the start leaves them.
+struct WindowProcedure : ::testing::Test {
+    WindowProcedure() {
+        auto owned = std::make_unique<platform::NullWindow>(64, 32);
+        native = owned.get();
+        window = std::make_unique<Window>(std::move(owned));
+        test.game->graphics = std::make_unique<GraphicsManager>();
+        test.game->graphics->device = std::make_unique<GraphicsDevice>();
+        device = test.game->graphics->device.get();
+        Window::cursorHidden = false;
+        previousOut = std::cout.rdbuf(out.rdbuf());
+    }
+    ~WindowProcedure() override {
+        std::cout.rdbuf(previousOut);
+        test.game->graphics.reset();
+        Window::cursorHidden = false;
+    }
+
+    void Send(Kind kind, uint32_t width = 0, uint32_t height = 0, bool flag = false) {
+        platform::WindowMessage message;
+        message.kind = kind;
+        message.width = width;
+        message.height = height;
+        message.active = flag;
+        message.overClient = flag;
+        native->Send(message);
+    }
+
+    TestGame test;
+    platform::NullWindow* native = nullptr;
+    std::unique_ptr<Window> window;
+    GraphicsDevice* device = nullptr;
+    std::ostringstream out;
+    std::streambuf* previousOut = nullptr;
+};
+
+TEST_F(WindowProcedure, SizeIsPrintedAndResizesALiveDeviceUnlessZero) {
+    Send(Kind::size, 100, 50); // before the device starts: printed only
+    ASSERT_TRUE(device->Initialize(*window));
+    Send(Kind::size, 0, 0);
+    EXPECT_EQ(device->width, 64u);
+    Send(Kind::size, 120, 60);
+    EXPECT_EQ(device->width, 120u);
+    EXPECT_EQ(window->height, 60);
+    EXPECT_EQ(out.str(),
+              "WINDOW RESIZE: 100 x 50\nWINDOW RESIZE: 0 x 0\nWINDOW RESIZE: 120 x 60\n");
+}
+
+TEST_F(WindowProcedure, ActivationReachesTheDeviceOnceItExistsAndAlwaysTheSound) {
+    auto sound = std::make_unique<RecordingSound>();
+    RecordingSound* pauses = sound.get();
+    Send(Kind::activate, 0, 0, true); // no sound manager yet: nothing at all
+    test.game->sound = std::move(sound);
+    Send(Kind::activate, 0, 0, false);
+    EXPECT_TRUE(native->calls.empty()) << "no device yet";
+    ASSERT_TRUE(device->Initialize(*window));
+    Send(Kind::activate, 0, 0, true);
+    EXPECT_EQ(native->calls, (std::vector<std::string>{"maximize"}));
+    EXPECT_EQ(pauses->pauses, (std::vector<bool>{true, false}));
+}
+
+TEST_F(WindowProcedure, TheCursorHidesOverTheClientAreaOnlyDuringPlay) {
+    const struct {
+        bool overClient;
+        bool editMode;
+        std::vector<std::string> calls;
+    } steps[] = {
+        {true, false, {"hide cursor"}},  {true, false, {}}, // already hidden
+        {false, false, {"show cursor"}}, {false, false, {}},
+        {true, false, {"hide cursor"}},  {true, true, {"show cursor"}},
+    };
+    for (const auto& step : steps) {
+        test.game->editMode = step.editMode;
+        native->calls.clear();
+        Send(Kind::setCursor, 0, 0, step.overClient);
+        EXPECT_EQ(native->calls, step.calls) << step.overClient << step.editMode;
+        EXPECT_EQ(Window::cursorHidden, step.overClient && !step.editMode);
+    }
+}
+
+TEST(SdlWindowMessages, EventsBecomeTheProcedureMessages) {
+    auto windowEvent = [](SDL_WindowEventID id) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = id;
+        return event;
+    };
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    const struct {
+        const char* what;
+        SDL_Event event;
+        Kind kind;
+        uint32_t width, height;
+        bool active, overClient;
+    } cases[] = {
+        {"resize reports the drawable size", windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), Kind::size,
+         300, 200, false, false},
+        {"minimising is a size of 0 by 0", windowEvent(SDL_WINDOWEVENT_MINIMIZED), Kind::size, 0, 0,
+         false, false},
+        {"focus gained", windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), Kind::activate, 0, 0, true,
+         false},
+        {"focus lost", windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), Kind::activate, 0, 0, false, false},
+        {"entering", windowEvent(SDL_WINDOWEVENT_ENTER), Kind::setCursor, 0, 0, false, true},
+        {"leaving", windowEvent(SDL_WINDOWEVENT_LEAVE), Kind::setCursor, 0, 0, false, false},
+        {"moving over the client area", motion, Kind::setCursor, 0, 0, false, true},
+        {"a key", key, Kind::other, 0, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        const auto message = platform::WindowMessageOf(c.event, 300, 200);
+        EXPECT_EQ(message.kind, c.kind) << c.what;
+        EXPECT_EQ(message.width, c.width) << c.what;
+        EXPECT_EQ(message.height, c.height) << c.what;
+        EXPECT_EQ(message.active, c.active) << c.what;
+        EXPECT_EQ(message.overClient, c.overClient) << c.what;
+    }
+}
+
+} // namespace
+} // namespace Trel::testing
