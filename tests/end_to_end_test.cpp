@@ -150,6 +150,68 @@ Finished RunGame(const fs::path& executable, const std::string& dataName) {
     return RunGame(executable, dataName, [](const std::string&, const fs::path&) { return true; });
 }
 
+struct Rgb {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+struct PixelCheck {
+    int x = 0;
+    int y = 0;
+    Rgb expected;
+    const char* what = "";
+};
+
+// What the X server's screen shows at each checked point, read by the
+// screenshot tool; empty when the screen could not be read.
+std::optional<std::vector<Rgb>> SampleScreen(const std::string& display, const fs::path& scratch,
+                                             const std::vector<PixelCheck>& checks) {
+    std::vector<std::string> argv = {TREL_SCREENSHOT_PATH};
+    for (const PixelCheck& check : checks)
+        argv.push_back(std::to_string(check.x) + "," + std::to_string(check.y));
+    const std::optional<testing::ProgramResult> sampled =
+        testing::RunProgram(argv, EnvironmentWith({"DISPLAY=" + display}), scratch, 30s);
+    if (!sampled || sampled->exitCode != 0)
+        return std::nullopt;
+    std::vector<Rgb> seen;
+    std::istringstream lines(sampled->output);
+    int x = 0, y = 0;
+    Rgb rgb;
+    while (lines >> x >> y >> rgb.r >> rgb.g >> rgb.b)
+        seen.push_back(rgb);
+    if (seen.size() != checks.size())
+        return std::nullopt;
+    return seen;
+}
+
+bool Near(const Rgb& a, const Rgb& b) {
+    constexpr int tolerance = 24;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+bool AllNear(const std::vector<PixelCheck>& checks, const std::vector<Rgb>& seen) {
+    for (size_t i = 0; i < checks.size(); ++i) {
+        if (i >= seen.size() || !Near(checks[i].expected, seen[i]))
+            return false;
+    }
+    return !checks.empty();
+}
+
+std::string Describe(const std::vector<PixelCheck>& checks, const std::vector<Rgb>& seen) {
+    std::ostringstream text;
+    for (size_t i = 0; i < checks.size(); ++i) {
+        const PixelCheck& check = checks[i];
+        text << check.what << " at (" << check.x << ", " << check.y << "): expected "
+             << check.expected.r << " " << check.expected.g << " " << check.expected.b;
+        if (i < seen.size())
+            text << ", last seen " << seen[i].r << " " << seen[i].g << " " << seen[i].b;
+        text << "\n";
+    }
+    return text.str();
+}
+
 const std::string gameStarted = "*** HOOK: Game:GameStarted ***";
 const std::string runEnded = "UPDATE JOINED";
 
@@ -162,6 +224,34 @@ TEST(EndToEnd, ScriptChangesTheLevelInANewRunThenQuits) {
                                      "JAVASCRIPT SAYS : level Second starts",
                                      "JAVASCRIPT SAYS : quitting", runEnded}));
     EXPECT_EQ(CountLines(run.output, gameStarted), 2u) << run.output;
+}
+
+// The second level of the test's data folder, on a 1920x1080 screen: each
+// space's camera is at the origin with size 10, so one unit is 108 pixels and
+// the world's origin is at (960, 540), y up.
+TEST(EndToEnd, ScreenShowsEachSpaceThroughItsCamera) {
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+    const Rgb clear{130, 130, 130};
+    const std::vector<PixelCheck> checks = {
+        {960, 540, red, "the red block's centre (main space)"},
+        {800, 400, red, "the red block's upper left part"},
+        {1120, 540, blue, "the hud's blue block, drawn over the red one"},
+        {1608, 216, green, "the hud's green block, up and right of the centre"},
+        {1608, 864, clear, "where the green block would be with y down"},
+        {60, 1020, clear, "the lower left corner"},
+    };
+    std::vector<Rgb> seen;
+    bool matched = false;
+    const Finished run =
+        RunGame(TREL_GAME_PATH, "good", [&](const std::string& display, const fs::path& scratch) {
+            if (const auto sampled = SampleScreen(display, scratch, checks)) {
+                seen = *sampled;
+                matched = AllNear(checks, seen);
+            }
+            return matched;
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(matched) << Describe(checks, seen);
 }
 
 TEST(EndToEnd, DeveloperBuildLoadsEveryRunWithoutAnError) {
