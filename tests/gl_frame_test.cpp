@@ -16,6 +16,13 @@ struct Pixel {
     int r, g, b;
 };
 
+Transform CameraView(Vector2 at, float size) {
+    Camera camera;
+    camera.transform.translation = at;
+    camera.size = size;
+    return camera.GetViewTransform();
+}
+
 // A game that is never run: it holds the content maps and the data folder the
 // renderer reads; the renderer draws into a real window.
 class GLFrame : public ::testing::Test {
@@ -72,6 +79,23 @@ class GLFrame : public ::testing::Test {
         return box;
     }
 
+    // Draws an empty frame and counts the pixels that are not the clear colour.
+    size_t PixelsOffTheClearColour() {
+        RenderBuffer buffer;
+        buffer.cameraViews.push_back(CameraView({0, 0}, 15));
+        const std::vector<uint8_t> frame = Draw(buffer);
+        // 0.508 of 255.
+        const Pixel grey{130, 130, 130};
+        size_t wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Pixel p = At(frame, x, y);
+                wrong += std::abs(p.r - grey.r) > 1 || std::abs(p.g - grey.g) > 1 ||
+                         std::abs(p.b - grey.b) > 1;
+            }
+        return wrong;
+    }
+
     ConsoleCapture capture;
     std::unique_ptr<Game> owner;
     std::unique_ptr<GLWindow> screen;
@@ -86,31 +110,24 @@ void ExpectNear(Pixel actual, Pixel expected, const std::string& where) {
     EXPECT_NEAR(actual.b, expected.b, 3) << where;
 }
 
-Transform CameraView(Vector2 at, float size) {
-    Camera camera;
-    camera.transform.translation = at;
-    camera.size = size;
-    return camera.GetViewTransform();
-}
-
 TextDrawRequest Text(const std::string& text, float x, float y, bool screenSpace) {
     return TextDrawRequest{text, "Ariel", 50.0f, 0xFFFFFFFFu, x, y, 0, screenSpace};
 }
 
 TEST_F(GLFrame, AnEmptyBufferIsTheClearColourEverywhere) {
-    RenderBuffer buffer;
-    buffer.cameraViews.push_back(CameraView({0, 0}, 15));
-    const std::vector<uint8_t> frame = Draw(buffer);
-    // 0.508 of 255.
-    const Pixel grey{130, 130, 130};
-    size_t wrong = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const Pixel p = At(frame, x, y);
-            wrong += std::abs(p.r - grey.r) > 1 || std::abs(p.g - grey.g) > 1 ||
-                     std::abs(p.b - grey.b) > 1;
-        }
-    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(PixelsOffTheClearColour(), 0u);
+}
+
+// Shaders are content: a game shipped without them still shows its frames.
+TEST_F(GLFrame, WithoutTheShaderFolderAFrameIsStillTheClearColour) {
+    graphics.Shutdown();
+    owner->dataFolder = "/NoSuchDataFolder/";
+    ASSERT_TRUE(graphics.Initialize(*screen->window)) << capture.console.text;
+    EXPECT_EQ(Count(capture.console.text, "FAILED TO COMPILE VERTEX SHADER") +
+                  Count(capture.console.text, "FAILED TO COMPILE PIXEL SHADER"),
+              13)
+        << capture.console.text;
+    EXPECT_EQ(PixelsOffTheClearColour(), 0u);
 }
 
 TEST_F(GLFrame, TheLoadingFrameIsBlackWithWhiteTextNearTheCentre) {
