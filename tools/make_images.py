@@ -93,7 +93,10 @@ def logo_glow(scale=4):
         for x in range(w):
             d = min(math.hypot(y - sy, x - sx) for sy, sx in solid[::2])
             a = clamp01(1.0 - d / radius)
-            img[y][x] = (255, 170, 80, int(255 * a * a))
+            # The glow pass adds colour whatever the alpha, so the colour
+            # fades with it: a clear pixel must be black, not clear orange.
+            k = a * a
+            img[y][x] = (int(255 * k), int(170 * k), int(80 * k), int(255 * k))
     return img
 
 
