@@ -46,11 +46,20 @@ struct Recorded : Banked {
     std::shared_ptr<RecordingOutput::Record> output;
 };
 
-// One on OpenAL Soft's device (the null one in the tests' environment).
+// OpenAL Soft's device (the null one in the tests' environment).
+std::unique_ptr<platform::AudioOutput> DeviceOutput() {
+    std::unique_ptr<platform::AudioOutput> output = platform::CreateOpenAlOutput();
+    if (output)
+        return output;
+    ADD_FAILURE() << "OpenAL Soft opened no device";
+    return platform::CreateSilentOutput();
+}
+
+// One on that device.
 struct OnDevice : Banked {
     explicit OnDevice(std::initializer_list<SoundBankFolder::Event> events,
                       platform::SoundSettings settings = {})
-        : Banked(platform::CreateOpenAlOutput(), events, settings) {}
+        : Banked(DeviceOutput(), events, settings) {}
 };
 
 TEST(SoundBank, EventsAreFoundByPathThroughTheStringsBankAndTheirGuid) {
