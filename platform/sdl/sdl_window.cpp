@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/gl/gl_gpu.h"
 #include "platform/native_window.h"
+#include "platform/sdl/display_errors.h"
 #include "platform/sdl/sdl_input.h"
 
 #include <SDL.h>
@@ -46,6 +47,7 @@ class SdlWindow final : public NativeWindow {
   public:
     explicit SdlWindow(const std::string& title) {
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        EndProcessOnDisplayErrors();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
         SDL_DisplayMode desktop{};
