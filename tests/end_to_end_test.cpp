@@ -277,5 +277,41 @@ TEST(EndToEnd, BrokenDataFolderStillRunsAndReportsEachError) {
     EXPECT_TRUE(Contains(run.output, "JSON file was invalid."));
 }
 
+// Waits until the program's output holds the text; false when the program
+// ended or the time ran out first.
+bool WaitForOutput(ChildProcess& program, const fs::path& output, const std::string& text,
+                   std::chrono::seconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (ReadFile(output).find(text) == std::string::npos) {
+        if (!program.Running() || std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// The X server goes away under a running game with a world of entities: the
+// game ends within seconds, with one line on its error output and a failing
+// status. Nothing runs after that line, so the sanitized build shows no world
+// torn down into freed component pools and no wait on the dead connection.
+TEST(EndToEnd, LostDisplayEndsTheGameAtOnceWithOneLine) {
+    GameFolder folder(TREL_GAME_PATH, "endless");
+    ASSERT_FALSE(folder.root.empty());
+    std::optional<VirtualScreen> screen(std::in_place, folder.root);
+    ASSERT_FALSE(screen->Display().empty()) << ReadFile(folder.root / "xvfb.err");
+    const fs::path output = folder.root / "game.out";
+    const fs::path errors = folder.root / "game.err";
+    ChildProcess game({folder.game.string()}, GameEnvironment(screen->Display()), output, errors);
+    ASSERT_TRUE(WaitForOutput(game, output, "JAVASCRIPT SAYS : ready", gameTimeout))
+        << ReadFile(output) << ReadFile(errors);
+    screen.reset();
+    const std::optional<int> exitCode = game.WaitForExit(20s);
+    ASSERT_TRUE(exitCode) << "the game still runs without its display";
+    EXPECT_EQ(*exitCode, 1);
+    const std::string errorText = ReadFile(errors);
+    EXPECT_EQ(Lines(errorText).size(), 1u) << errorText;
+    EXPECT_TRUE(Contains(errorText, "quorvane: lost the connection to the X display :"));
+}
+
 } // namespace
 } // namespace Trel

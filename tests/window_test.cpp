@@ -4,6 +4,7 @@
 #include "graphics/graphics_manager.h"
 #include "platform/sdl/sdl_window.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -135,6 +136,55 @@ TEST(SdlWindowMessages, EventsBecomeTheProcedureMessages) {
         EXPECT_EQ(message.height, c.height) << c.what;
         EXPECT_EQ(message.active, c.active) << c.what;
         EXPECT_EQ(message.overClient, c.overClient) << c.what;
+    }
+}
+
+// Focus flips queued faster than the game pumps them: every activation the
+// procedure is given switches the display mode, over a tenth of a second each.
+TEST(SdlWindowPump, OnlyTheLastQueuedActivationCountsAndNoneAheadOfAClose) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    auto window = platform::CreateSdlWindow("pump test");
+    std::vector<bool> told;
+    window->SetMessageHandler([&told](const platform::WindowMessage& message) {
+        if (message.kind == Kind::activate)
+            told.push_back(message.active);
+    });
+    window->Pump(); // what making the window queued
+    const auto push = [](SDL_EventType type, SDL_WindowEventID id = SDL_WINDOWEVENT_NONE) {
+        SDL_Event event{};
+        event.type = type;
+        event.window.event = id;
+        SDL_PushEvent(&event);
+    };
+    const struct {
+        const char* what;
+        int flips; // alternately lost and gained, lost first
+        SDL_EventType closing;
+        SDL_WindowEventID closingId;
+        std::vector<bool> told;
+    } steps[] = {
+        {"200 flips end active: the last one is told",
+         200,
+         SDL_FIRSTEVENT,
+         SDL_WINDOWEVENT_NONE,
+         {true}},
+        {"200 more change nothing", 200, SDL_FIRSTEVENT, SDL_WINDOWEVENT_NONE, {}},
+        {"one more ends inactive", 201, SDL_FIRSTEVENT, SDL_WINDOWEVENT_NONE, {false}},
+        {"a quit behind them", 201, SDL_QUIT, SDL_WINDOWEVENT_NONE, {}},
+        {"a close behind them", 200, SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE, {}},
+    };
+    for (const auto& step : steps) {
+        told.clear();
+        for (int flip = 0; flip < step.flips; ++flip)
+            push(SDL_WINDOWEVENT,
+                 flip % 2 ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
+        if (step.closing != SDL_FIRSTEVENT)
+            push(step.closing, step.closingId);
+        const platform::PumpResult pumped = window->Pump();
+        EXPECT_EQ(told, step.told) << step.what;
+        EXPECT_EQ(pumped.quit, step.closing == SDL_QUIT) << step.what;
+        EXPECT_EQ(pumped.destroyed, step.closingId == SDL_WINDOWEVENT_CLOSE) << step.what;
     }
 }
 
