@@ -1,4 +1,6 @@
 #include "audio/sound_emitter.h"
+#include "script/property_accessors.h"
+#include "script/script_object.h"
 #include "script/script_values.h"
 
 namespace Trel {

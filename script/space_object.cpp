@@ -1,6 +1,7 @@
 #include "core/entity.h"
 #include "core/event_system.h"
 #include "core/space.h"
+#include "script/script_object.h"
 #include "script/script_values.h"
 
 #include <iterator>
