@@ -69,8 +69,9 @@ void ReadGivenProperties(const ComponentType& type, const Json::Value& propertie
         if (given.isNull())
             continue;
         PropertyValue value;
+        const PropertyKind kind = info.kind;
         if (!report.Guard("property \"" + name + "\" of " + owner,
-                          [&] { value = ReadPropertyValue(name, info.kind, given); }))
+                          [&, &name = name] { value = ReadPropertyValue(name, kind, given); }))
             continue;
         if (value.kind != PropertyKind::None)
             use(value);
