@@ -1,0 +1,10 @@
+// A level file, built into spaces and entities as a level change builds it.
+#include "fuzz_world.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto& world = Trel::fuzzing::FuzzWorld::Get();
+    world.Put("Levels", "Fuzz.level.json", data, size);
+    world.game.LoadLevel("Fuzz");
+    world.Reset();
+    return 0;
+}
