@@ -212,5 +212,31 @@ TEST_F(GLFrame, ASpriteShowsEachCornerOfItsTextureWhereItsFlipsPutIt) {
     graphics.device->Release(texture);
 }
 
+// Sprites of one texture are drawn together, and still each over the ones
+// drawn before it: larger depth first, equal depths in queue order.
+TEST_F(GLFrame, OverlappingSpritesOfOneTextureShowTheLastDrawnOnTop) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    GraphicsHandle texture;
+    ASSERT_TRUE(graphics.device->CreateTexture(texture, 1, 1, white));
+    const Image image("white", texture);
+    const Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+    const auto sprite = [&](float x, float depth, Color color) {
+        return SpriteDrawRecord(&image, x, 0.0f, 4.0f, 4.0f, 0.0f, depth, color, 0.0f, 0.0f, 1.0f,
+                                1.0f, false, false, 0, false, Color{}, 0.0f, false, 1.0f, false);
+    };
+    RenderBuffer buffer;
+    buffer.cameraViews.push_back(CameraView({0, 0}, 10));
+    // Three at the centre, each one unit right of the last; the middle one
+    // is queued last but lies deepest.
+    buffer.sprites = {sprite(-1, 0, red), sprite(1, 0, blue), sprite(0, 5, green)};
+    buffer.SortByDepth();
+    const std::vector<uint8_t> frame = Draw(buffer);
+    // One unit is 108 pixels; the sprites span 2 units each way.
+    ExpectNear(At(frame, 960 - 108 * 2, 540), {255, 0, 0}, "red over green on the left");
+    ExpectNear(At(frame, 960 - 54, 540), {0, 0, 255}, "blue over red and green");
+    ExpectNear(At(frame, 960 + 108 * 2, 540), {0, 0, 255}, "blue over green on the right");
+    graphics.device->Release(texture);
+}
+
 } // namespace
 } // namespace Trel::testing
