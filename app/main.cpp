@@ -8,8 +8,11 @@ Trel::GameConfig BuildConfig() {
     return config;
 }
 
-// The one game of the process, made before main runs.
-Trel::Game theGame(BuildConfig());
+// The one game of the process, made before main runs. It is never destroyed:
+// a process ended by exit() from inside a library would otherwise tear the
+// game's world down into component pools that static destruction may have
+// taken already. A run that ends normally has shut its world down itself.
+Trel::Game& theGame = *new Trel::Game(BuildConfig());
 
 } // namespace
 

@@ -3,10 +3,9 @@
 #include "audio/sound_manager.h"
 #include "core/console_log.h"
 #include "core/entity.h"
+#include "core/native_types.h"
 #include "core/space.h"
 #include "graphics/graphics_manager.h"
-#include "graphics/sprite.h"
-#include "graphics/sprite_text.h"
 #include "graphics/window.h"
 #include "input/input.h"
 #include "platform/affinity.h"
@@ -16,6 +15,7 @@
 #include "platform/native_window.h"
 #include "script/event_objects.h"
 #include "script/script_engine.h"
+#include "script/user_component.h"
 
 #include <iostream>
 #include <optional>
@@ -114,11 +114,7 @@ void Game::StartUp() {
     events = std::make_shared<EventSystem>(EventOwnerKind::Game);
     if (!restarting)
         nextLevel = "SplashScreens";
-    // The native types register in this order: RigidBody, Sprite,
-    // HitBoxManager, Animator, SoundEmitter, SpriteText, BloomEffect,
-    // BlurEffect, ParticleEmitter; the others join with their components.
-    Sprite::RegisterType();
-    SpriteText::RegisterType();
+    RegisterNativeTypes();
 }
 
 void Game::Initialize() {
@@ -185,11 +181,8 @@ void Game::Shutdown() {
             QueueSpaceForDestruction(space);
     }
     DestroyPendingSpaces();
-    // The pools are cleared in this order: RigidBody, Sprite, BloomEffect,
-    // BlurEffect, HitBoxManager, Animator, SoundEmitter, ParticleEmitter; the
-    // others join with their components. Sprite texts stay: every one was
-    // released with its entity, and the next run reuses their slots.
-    Sprite::ClearAll();
+    ClearNativePools();
+    ReleaseEngineTemplates();
     events->Clear();
     // Only a level change that leads into a next run keeps the loaded sound:
     // a quit, or a failure, in the frame of the request ends the game.
@@ -203,13 +196,14 @@ void Game::Shutdown() {
         sound->ReleaseAllEvents();
     }
     ClearRunWorld();
+    ReleaseContext();
     if (!restarting && graphics)
         graphics->Shutdown();
+    UserComponent::ReleaseScriptCache();
     if (!restarting) {
         graphics.reset();
         window.reset();
     }
-    ReleaseScriptState();
 }
 
 void Game::ReleaseGraphics() {
@@ -280,24 +274,17 @@ void Game::Update(float dt) {
         if (stepAccumulator > stepCap)
             stepAccumulator = stepCap;
         while (stepAccumulator > fixedStep) {
-            // The physics step joins here: clear the step's manifolds, update
-            // the RigidBody pool with the fixed step, run the collision step,
-            // clear the manifolds again.
+            UpdateNativePools(UpdateStage::FixedStep, fixedStep);
             stepAccumulator -= fixedStep;
             ++fixedStepsRun;
         }
-        // The per-frame simulation pools join here, with the scaled time and
-        // in this order: clear the bodies' forces, the Animator pool, the
-        // hit-box test, the HitBoxManager pool, the SoundEmitter pool.
+        UpdateNativePools(UpdateStage::Simulation, scaled);
     }
     UpdateSpaceScripts(scaled, dt);
     if (sound)
         sound->Update();
     // Mouse-click resolution and the editor cursor's update join here.
-    // The drawing pools, in this order: Sprite, ParticleEmitter, SpriteText,
-    // BloomEffect, BlurEffect; the others join with their components.
-    Sprite::UpdateAll(scaled);
-    SpriteText::UpdateAll(scaled);
+    UpdateNativePools(UpdateStage::Drawing, scaled);
 }
 
 void Game::UpdateSpaceScripts(float scaled, float dt) {

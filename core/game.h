@@ -207,6 +207,10 @@ class Game {
     void BindGameApi(v8::Local<v8::Context> context);
     // The run's templates of engine objects that scripts receive.
     void BindScriptTemplates();
+    // The shutdown's releases: the templates that no pool releases, then
+    // (later) the context with the classes made for it.
+    void ReleaseEngineTemplates();
+    void ReleaseContext();
     // Lets go of everything the run kept in script, before its isolate goes.
     void ReleaseScriptState();
 

@@ -189,8 +189,17 @@ void GetMousePosition(const Method& info) {
     const Vector2 point = main->MouseToWorld();
     const v8::Local<v8::Context> context = entry.Entered();
     const v8::Local<v8::Object> position = v8::Object::New(isolate);
-    position->Set(context, ScriptString(isolate, "x"), v8::Number::New(isolate, point.x)).Check();
-    position->Set(context, ScriptString(isolate, "y"), v8::Number::New(isolate, point.y)).Check();
+    // Own data properties: a setter the script put on Object.prototype never
+    // runs. Should one still fail, its exception goes back to the caller.
+    if (!position
+             ->CreateDataProperty(context, ScriptString(isolate, "x"),
+                                  v8::Number::New(isolate, point.x))
+             .FromMaybe(false) ||
+        !position
+             ->CreateDataProperty(context, ScriptString(isolate, "y"),
+                                  v8::Number::New(isolate, point.y))
+             .FromMaybe(false))
+        return;
     info.GetReturnValue().Set(position);
 }
 

@@ -1,12 +1,36 @@
 #include "core/entity.h"
 #include "core/game.h"
+#include "core/native_types.h"
 #include "core/space.h"
-#include "graphics/sprite.h"
 #include "script/event_objects.h"
 #include "script/user_component.h"
 #include "script/value_objects.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 namespace Trel {
+
+namespace {
+struct TemplateBuild {
+    int order;
+    void (*bind)(v8::Isolate*);
+};
+
+// The engine's own templates, numbered among the native types' ones (see
+// core/native_types.cpp).
+const TemplateBuild engineTemplates[] = {
+    {1, Entity::BindScript},
+    {7, Space::BindScript},
+    {8, Camera::BindScript},
+    {9, Transform::BindScript},
+    // Clickable's template joins at 10 with the entity's mouse record.
+    {11, UserComponent::BindModuleScript},
+    {14, UpdateEvent::BindScript},
+    // The hit and collision events' templates join at 15 and 16.
+};
+} // namespace
 
 void Game::MakeScriptContext() {
     ScriptEntry entry(isolate, ScriptEntry::Context::Skip);
@@ -23,29 +47,47 @@ void Game::MakeScriptContext() {
 }
 
 void Game::BindScriptTemplates() {
-    Entity::BindScript(isolate);
-    Space::BindScript(isolate);
-    Camera::BindScript(isolate);
-    Sprite::BindScript(isolate);
-    Transform::BindScript(isolate);
-    UserComponent::BindModuleScript(isolate);
-    UpdateEvent::BindScript(isolate);
+    std::vector<TemplateBuild> builds(std::begin(engineTemplates), std::end(engineTemplates));
+    for (const NativeType& type : NativeTypes()) {
+        if (type.bindScript)
+            builds.push_back({type.templateOrder, type.bindScript});
+    }
+    std::stable_sort(
+        builds.begin(), builds.end(),
+        [](const TemplateBuild& a, const TemplateBuild& b) { return a.order < b.order; });
+    for (const TemplateBuild& build : builds)
+        build.bind(isolate);
+}
+
+void Game::ReleaseEngineTemplates() {
+    if (!isolate)
+        return;
+    ScriptEntry entry(isolate, ScriptEntry::Context::Skip);
+    // The hit and collision events' templates join after the update event's.
+    Transform::ReleaseScriptTemplate();
+    Space::ReleaseScriptTemplate();
+    Camera::ReleaseScriptTemplate();
+    Entity::ReleaseScriptTemplate();
+    // Clickable's template joins here.
+    UpdateEvent::ReleaseScriptTemplate();
+}
+
+void Game::ReleaseContext() {
+    if (!isolate)
+        return;
+    ScriptEntry entry(isolate, ScriptEntry::Context::Skip);
+    // The value classes live as long as the context they were made for.
+    ReleaseValueClasses();
+    context.Reset();
 }
 
 void Game::ReleaseScriptState() {
     if (!isolate)
         return;
     ScriptEntry entry(isolate, ScriptEntry::Context::Skip);
-    Transform::ReleaseScriptTemplate();
-    Space::ReleaseScriptTemplate();
-    Camera::ReleaseScriptTemplate();
-    // Clearing the pool releases it too; a run that ends without clearing
-    // still lets go of it here.
-    Sprite::ReleaseScriptTemplate();
-    Entity::ReleaseScriptTemplate();
-    UpdateEvent::ReleaseScriptTemplate();
-    ReleaseValueClasses();
-    context.Reset();
+    ReleaseNativeTemplates();
+    ReleaseEngineTemplates();
+    ReleaseContext();
     UserComponent::ReleaseScriptCache();
 }
 

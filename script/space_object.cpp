@@ -3,7 +3,9 @@
 #include "core/space.h"
 #include "script/script_values.h"
 
+#include <iterator>
 #include <optional>
+#include <vector>
 
 namespace Trel {
 
@@ -96,11 +98,15 @@ void CreateEntity(const v8::FunctionCallbackInfo<v8::Value>& info) {
         description->archetype
             ? space->CreateEntityAt(description->name, {}, *description->archetype)
             : space->CreateEntity(description->name);
-    if (description->position)
-        made->transform.translation = *description->position;
-    made->InitializeComponents();
-    // An initialisation may have destroyed the entity.
+    // The archetype's script components ran script, and their initialisation
+    // runs more: either may have destroyed the entity.
     Entity* entity = made.Get();
+    if (!entity)
+        return;
+    if (description->position)
+        entity->transform.translation = *description->position;
+    entity->InitializeComponents();
+    entity = made.Get();
     if (!entity)
         return;
     entity->transform.ResetPrevious();
@@ -126,19 +132,19 @@ void FindIDByName(const v8::FunctionCallbackInfo<v8::Value>& info) {
         info.GetReturnValue().Set(entity->id);
 }
 
+// Arrays for scripts are made whole from their elements: filling an empty
+// one would run the setters a script may have put on Array.prototype.
 void ReturnEntities(const v8::FunctionCallbackInfo<v8::Value>& info,
                     const std::vector<Handlet<Entity>>& cells) {
     v8::Isolate* isolate = info.GetIsolate();
-    const v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    const v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(cells.size()));
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const v8::Local<v8::Object> object = cells[i]->ScriptObject();
-        const v8::Local<v8::Value> element = object.IsEmpty()
-                                                 ? v8::Local<v8::Value>(v8::Undefined(isolate))
-                                                 : v8::Local<v8::Value>(object);
-        array->Set(context, static_cast<uint32_t>(i), element).Check();
+    std::vector<v8::Local<v8::Value>> elements;
+    elements.reserve(cells.size());
+    for (const Handlet<Entity>& cell : cells) {
+        const v8::Local<v8::Object> object = cell->ScriptObject();
+        elements.push_back(object.IsEmpty() ? v8::Local<v8::Value>(v8::Undefined(isolate))
+                                            : v8::Local<v8::Value>(object));
     }
-    info.GetReturnValue().Set(array);
+    info.GetReturnValue().Set(v8::Array::New(isolate, elements.data(), elements.size()));
 }
 
 void FindEntitiesByName(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -160,18 +166,17 @@ void GetParallaxLayers(const v8::FunctionCallbackInfo<v8::Value>& info) {
     const Space* space = SpaceIn(info.Holder());
     if (!space)
         return;
-    const v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    const std::vector<ParallaxLayer>& layers = space->parallaxLayers;
-    const v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(layers.size()));
-    for (size_t i = 0; i < layers.size(); ++i) {
+    std::vector<v8::Local<v8::Value>> elements;
+    elements.reserve(space->parallaxLayers.size());
+    for (const ParallaxLayer& layer : space->parallaxLayers) {
         v8::Local<v8::Value> parts[] = {
-            ScriptString(isolate, layers[i].name),
-            v8::Number::New(isolate, layers[i].factor),
-            v8::Boolean::New(isolate, layers[i].flag),
+            ScriptString(isolate, layer.name),
+            v8::Number::New(isolate, layer.factor),
+            v8::Boolean::New(isolate, layer.flag),
         };
-        array->Set(context, static_cast<uint32_t>(i), v8::Array::New(isolate, parts, 3)).Check();
+        elements.push_back(v8::Array::New(isolate, parts, std::size(parts)));
     }
-    info.GetReturnValue().Set(array);
+    info.GetReturnValue().Set(v8::Array::New(isolate, elements.data(), elements.size()));
 }
 
 void GetParallaxOffset(const v8::FunctionCallbackInfo<v8::Value>& info) {

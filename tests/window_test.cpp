@@ -1,9 +1,10 @@
-#include "audio/sound_manager.h"
 #include "device_fixture.h"
 #include "game_fixture.h"
 #include "graphics/graphics_manager.h"
 #include "platform/sdl/sdl_window.h"
+#include "sound_fixture.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -11,12 +12,6 @@ namespace Trel::testing {
 namespace {
 
 using Kind = platform::WindowMessage::Kind;
-
-class RecordingSound : public SoundManager {
-  public:
-    void SetPaused(bool paused) override { pauses.push_back(paused); }
-    std::vector<bool> pauses;
-};
 
 // The game's window and device on a null window, as the start leaves them.
 struct WindowProcedure : ::testing::Test {
@@ -67,16 +62,15 @@ TEST_F(WindowProcedure, SizeIsPrintedAndResizesALiveDeviceUnlessZero) {
 }
 
 TEST_F(WindowProcedure, ActivationReachesTheDeviceOnceItExistsAndAlwaysTheSound) {
-    auto sound = std::make_unique<RecordingSound>();
-    RecordingSound* pauses = sound.get();
     Send(Kind::activate, 0, 0, true); // no sound manager yet: nothing at all
-    test.game->sound = std::move(sound);
+    test.game->sound = RecordedSound(std::make_shared<RecordingOutput::Record>());
     Send(Kind::activate, 0, 0, false);
     EXPECT_TRUE(native->calls.empty()) << "no device yet";
+    EXPECT_TRUE(test.game->sound->paused);
     ASSERT_TRUE(device->Initialize(*window));
     Send(Kind::activate, 0, 0, true);
     EXPECT_EQ(native->calls, (std::vector<std::string>{"maximize"}));
-    EXPECT_EQ(pauses->pauses, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(test.game->sound->paused);
 }
 
 TEST_F(WindowProcedure, TheCursorHidesOverTheClientAreaOnlyDuringPlay) {
@@ -135,6 +129,55 @@ TEST(SdlWindowMessages, EventsBecomeTheProcedureMessages) {
         EXPECT_EQ(message.height, c.height) << c.what;
         EXPECT_EQ(message.active, c.active) << c.what;
         EXPECT_EQ(message.overClient, c.overClient) << c.what;
+    }
+}
+
+// Focus flips queued faster than the game pumps them: every activation the
+// procedure is given switches the display mode, over a tenth of a second each.
+TEST(SdlWindowPump, OnlyTheLastQueuedActivationCountsAndNoneAheadOfAClose) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    auto window = platform::CreateSdlWindow("pump test");
+    std::vector<bool> told;
+    window->SetMessageHandler([&told](const platform::WindowMessage& message) {
+        if (message.kind == Kind::activate)
+            told.push_back(message.active);
+    });
+    window->Pump(); // what making the window queued
+    const auto push = [](SDL_EventType type, SDL_WindowEventID id = SDL_WINDOWEVENT_NONE) {
+        SDL_Event event{};
+        event.type = type;
+        event.window.event = id;
+        SDL_PushEvent(&event);
+    };
+    const struct {
+        const char* what;
+        int flips; // alternately lost and gained, lost first
+        SDL_EventType closing;
+        SDL_WindowEventID closingId;
+        std::vector<bool> told;
+    } steps[] = {
+        {"200 flips end active: the last one is told",
+         200,
+         SDL_FIRSTEVENT,
+         SDL_WINDOWEVENT_NONE,
+         {true}},
+        {"200 more change nothing", 200, SDL_FIRSTEVENT, SDL_WINDOWEVENT_NONE, {}},
+        {"one more ends inactive", 201, SDL_FIRSTEVENT, SDL_WINDOWEVENT_NONE, {false}},
+        {"a quit behind them", 201, SDL_QUIT, SDL_WINDOWEVENT_NONE, {}},
+        {"a close behind them", 200, SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE, {}},
+    };
+    for (const auto& step : steps) {
+        told.clear();
+        for (int flip = 0; flip < step.flips; ++flip)
+            push(SDL_WINDOWEVENT,
+                 flip % 2 ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
+        if (step.closing != SDL_FIRSTEVENT)
+            push(step.closing, step.closingId);
+        const platform::PumpResult pumped = window->Pump();
+        EXPECT_EQ(told, step.told) << step.what;
+        EXPECT_EQ(pumped.quit, step.closing == SDL_QUIT) << step.what;
+        EXPECT_EQ(pumped.destroyed, step.closingId == SDL_WINDOWEVENT_CLOSE) << step.what;
     }
 }
 

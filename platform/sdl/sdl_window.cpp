@@ -1,10 +1,13 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/gl/gl_gpu.h"
 #include "platform/native_window.h"
+#include "platform/sdl/display_errors.h"
 #include "platform/sdl/sdl_input.h"
 
 #include <SDL.h>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace Trel::platform {
 
@@ -46,6 +49,7 @@ class SdlWindow final : public NativeWindow {
   public:
     explicit SdlWindow(const std::string& title) {
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        EndProcessOnDisplayErrors();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
         SDL_DisplayMode desktop{};
@@ -72,20 +76,45 @@ class SdlWindow final : public NativeWindow {
     std::string Title() const override { return SDL_GetWindowTitle(window_); }
 
     PumpResult Pump() override {
+        // Only what is queued now: a mode switch made for one message queues
+        // more, which wait for the next pump.
+        SDL_PumpEvents();
+        std::vector<SDL_Event> events;
+        for (;;) {
+            SDL_Event batch[64];
+            const int taken =
+                SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+            if (taken <= 0)
+                break;
+            events.insert(events.end(), batch, batch + taken);
+        }
         PumpResult result;
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            result.removed = true;
-            if (handler_) {
-                int w = 0, h = 0;
-                SDL_GL_GetDrawableSize(window_, &w, &h);
-                handler_(WindowMessageOf(event, w, h));
-            }
-            SdlInput().HandleEvent(event);
+        result.removed = !events.empty();
+        const SDL_Event* lastActivation = nullptr;
+        for (const SDL_Event& event : events) {
             if (event.type == SDL_QUIT)
                 result.quit = true;
             else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
                 result.destroyed = true;
+            else if (IsActivation(event))
+                lastActivation = &event;
+        }
+        // Each activation switches the display mode, which keeps the window
+        // system busy for over a tenth of a second: only the last of the queue
+        // counts, only when it changes what the game was told, and none when
+        // the game is closing anyway.
+        if (result.quit || result.destroyed ||
+            (lastActivation && ActiveOf(*lastActivation) == toldActive_))
+            lastActivation = nullptr;
+        for (const SDL_Event& event : events) {
+            if (handler_ && (!IsActivation(event) || &event == lastActivation)) {
+                int w = 0, h = 0;
+                SDL_GL_GetDrawableSize(window_, &w, &h);
+                handler_(WindowMessageOf(event, w, h));
+            }
+            if (&event == lastActivation)
+                toldActive_ = ActiveOf(event);
+            SdlInput().HandleEvent(event);
         }
         return result;
     }
@@ -125,8 +154,19 @@ class SdlWindow final : public NativeWindow {
     void ConfineCursor() override { SDL_SetWindowGrab(window_, SDL_TRUE); }
 
   private:
+    static bool IsActivation(const SDL_Event& event) {
+        return event.type == SDL_WINDOWEVENT &&
+               (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                event.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+    }
+    static bool ActiveOf(const SDL_Event& event) {
+        return event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+    }
+
     SDL_Window* window_ = nullptr;
     WindowMessageHandler handler_;
+    // The activation the handler was last given; none before the first.
+    std::optional<bool> toldActive_;
 };
 
 } // namespace
