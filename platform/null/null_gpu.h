@@ -20,6 +20,7 @@ class NullGpu final : public Gpu {
     };
 
     std::string RendererName() const override { return renderer; }
+    int MaxTextureSize() const override { return maxTextureSize; }
 
     GpuName CreateProgram(ShaderStage, const std::string& glsl, std::string& log) override {
         if (failPrograms) {
@@ -81,6 +82,7 @@ class NullGpu final : public Gpu {
     }
 
     std::string renderer = "null";
+    int maxTextureSize = 16384;
     bool failPrograms = false;
     std::set<GpuName> live;
     std::map<GpuName, std::string> sources;
