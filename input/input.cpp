@@ -1,7 +1,7 @@
 #include "input/input.h"
 
-#include "core/random.h"
 #include "input/action_tables.h"
+#include "platform/random.h"
 
 #include <iostream>
 #include <utility>
@@ -125,7 +125,9 @@ void Input::PollKeyboard() {
 }
 
 void Input::PollMouse() {
-    cursor = platform::Devices().Cursor();
+    platform::InputDevices& devices = platform::Devices();
+    cursor = devices.Cursor();
+    mouseDown = devices.Mouse();
     for (size_t entry = 0; entry < mouseDown.size(); ++entry)
         mouseState[entry] = ButtonStateOf(previousMouseDown[entry], mouseDown[entry]);
     previousMouseDown = mouseDown;
@@ -138,7 +140,7 @@ ButtonState Input::KeyState(int virtualKey) {
 
 bool Input::CheckInput(const std::string& name) {
     if (autoplay)
-        return name != "pause" && Random() % 2 == 1;
+        return name != "pause" && platform::Random() % 2 == 1;
     return CheckAction(gameActions, name);
 }
 

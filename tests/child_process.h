@@ -53,11 +53,13 @@ std::optional<ProgramResult> RunProgram(const std::vector<std::string>& argv,
 
 std::string ReadFile(const std::filesystem::path& path);
 
-// An X server of its own (Xvfb) with one screen of the given size, so what a
-// test sees on it is what its own programs drew. Stopped with the object.
+// An X server of its own (Xvfb) with one screen of the given size (1920x1080
+// unless told), so what a test sees on it is what its own programs drew.
+// Stopped with the object.
 class VirtualScreen {
   public:
-    VirtualScreen(const std::filesystem::path& scratch, int width, int height);
+    explicit VirtualScreen(const std::filesystem::path& scratch, int width = 1920,
+                           int height = 1080);
     // ":N", or empty when the server did not start.
     const std::string& Display() const { return display_; }
 
