@@ -1,5 +1,6 @@
 #include "core/native_types.h"
 
+#include "audio/sound_emitter.h"
 #include "graphics/sprite.h"
 #include "graphics/sprite_text.h"
 #include "physics/rigid_body.h"
@@ -43,6 +44,15 @@ const std::vector<NativeType>& NativeTypes() {
             .templateOrder = 6,
             .bindScript = Sprite::BindScript,
             .releaseScript = Sprite::ReleaseScriptTemplate,
+        },
+        {
+            .registerType = SoundEmitter::RegisterType,
+            .updates = {{UpdateStage::Simulation, 4, SoundEmitter::UpdateAll}},
+            .clearOrder = 7,
+            .clearAll = SoundEmitter::ClearAll,
+            .templateOrder = 3,
+            .bindScript = SoundEmitter::BindScript,
+            .releaseScript = SoundEmitter::ReleaseScriptTemplate,
         },
         {
             // Its released slots serve the next run.
