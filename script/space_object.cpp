@@ -98,11 +98,15 @@ void CreateEntity(const v8::FunctionCallbackInfo<v8::Value>& info) {
         description->archetype
             ? space->CreateEntityAt(description->name, {}, *description->archetype)
             : space->CreateEntity(description->name);
-    if (description->position)
-        made->transform.translation = *description->position;
-    made->InitializeComponents();
-    // An initialisation may have destroyed the entity.
+    // The archetype's script components ran script, and their initialisation
+    // runs more: either may have destroyed the entity.
     Entity* entity = made.Get();
+    if (!entity)
+        return;
+    if (description->position)
+        entity->transform.translation = *description->position;
+    entity->InitializeComponents();
+    entity = made.Get();
     if (!entity)
         return;
     entity->transform.ResetPrevious();
