@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/handlet.h"
+#include "core/scriptable.h"
 #include "core/transform.h"
-#include "script/script_object.h"
 
 #include <cstdint>
 #include <map>

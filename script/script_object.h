@@ -8,6 +8,8 @@
 
 namespace Trel {
 
+class Component;
+
 // Internal fields of every script object the engine makes from its own
 // templates. Field 0 says which native object the script object stands for;
 // the type tag lets a callback refuse a receiver made from another template
@@ -23,79 +25,6 @@ enum : int {
     count = 5,
 };
 }
-
-// One script-visible native type. Its tag is unique in the process.
-class ScriptType {
-  public:
-    explicit ScriptType(const char* name);
-    ScriptType(const ScriptType&) = delete;
-    ScriptType& operator=(const ScriptType&) = delete;
-
-    const char* Name() const { return name_; }
-    int32_t Tag() const { return tag_; }
-
-    // Gives a template's instances the engine's internal fields.
-    static void Prepare(v8::Local<v8::ObjectTemplate> instanceTemplate);
-    // Marks an instance as this type's.
-    void Stamp(v8::Local<v8::Object> instance) const;
-    // Whether `value` is an instance this type stamped; nothing else may have
-    // its internal fields read.
-    bool Owns(v8::Local<v8::Value> value) const;
-
-  private:
-    const char* name_;
-    int32_t tag_;
-};
-
-// The kept object template of one script-visible type, built on a run's
-// first frame and released at shutdown (or when its pool is cleared).
-class ScriptTemplate {
-  public:
-    explicit ScriptTemplate(const char* name) : type(name) {}
-
-    // A fresh template with the engine's internal fields, replacing any still
-    // held; the caller adds accessors and methods.
-    v8::Local<v8::ObjectTemplate> Build(v8::Isolate* isolate);
-    bool IsBuilt() const { return !handle_.IsEmpty(); }
-    // A new stamped instance; empty when the template is not built.
-    v8::Local<v8::Object> NewInstance(v8::Local<v8::Context> context);
-    void Release() { handle_.Reset(); }
-
-    const ScriptType type;
-
-  private:
-    KeptHandle<v8::ObjectTemplate> handle_;
-};
-
-// Keeps the one script object of a native object, made on first use so that
-// scripts can compare it by identity and store their own properties on it.
-class Scriptable {
-  public:
-    Scriptable() = default;
-    virtual ~Scriptable() = default;
-    Scriptable(Scriptable&&) = default;
-    Scriptable& operator=(Scriptable&&) = default;
-
-    // The kept object, made from `scriptTemplate` when there is none. Field 0
-    // is left to the caller, which writes it at every hand-out. Empty when
-    // the template is not built.
-    v8::Local<v8::Object> GetInstance(ScriptTemplate& scriptTemplate);
-    // The kept object without making one; empty when there is none. Needs the
-    // caller's handle scope.
-    v8::Local<v8::Object> KeptInstance() const { return scriptObject_.Get(scriptIsolate); }
-    void ReleaseScriptObject() { scriptObject_.Reset(); }
-    // Keeps an object the scripts made as this native object's one object.
-    void KeepScriptObject(v8::Local<v8::Object> object) {
-        scriptObject_.Set(scriptIsolate, object);
-    }
-    // For objects reached by address: the kept object stops reaching this
-    // native object, so a script still holding it sees it as gone, and is
-    // let go of.
-    void DetachScriptObject();
-
-  private:
-    KeptHandle<v8::Object> scriptObject_;
-};
 
 // `keeper`'s object, made from `made` on first use and bound by `bind` at
 // every hand-out; empty while the run has no such template. Needs an
@@ -117,6 +46,33 @@ v8::Local<v8::Object> HandOut(Scriptable& keeper, ScriptTemplate& made, Bind bin
 template <class Info> void ReturnObject(const Info& info, v8::Local<v8::Object> object) {
     if (!object.IsEmpty())
         info.GetReturnValue().Set(object);
+}
+
+// Opens a native callback whose receiver is an engine object: enters the
+// engine, and finds the native object behind the receiver through `find`,
+// which checks the receiver's type tag. Receiver() looks again at every
+// call, and is null when the receiver is not of the type or its object is
+// gone: converting an argument can run script that removes the object or
+// moves it, so callbacks convert first and take the object after.
+template <auto find> class ScriptCall {
+  public:
+    template <class Info>
+    explicit ScriptCall(const Info& info) : entry_(info.GetIsolate()), holder_(info.Holder()) {}
+
+    auto Receiver() const { return find(holder_); }
+    v8::Local<v8::Context> Entered() const { return entry_.Entered(); }
+
+  private:
+    ScriptEntry entry_;
+    v8::Local<v8::Object> holder_;
+};
+
+// A callback that converts nothing: `body` runs on the receiver's native
+// object, and does not run when there is none.
+template <auto find, class Info, class Body> void OnReceiver(const Info& info, Body body) {
+    const ScriptCall<find> call(info);
+    if (auto* native = call.Receiver())
+        body(*native);
 }
 
 // The members of a template: accessors without setters, and methods.
@@ -155,6 +111,12 @@ template <class T> Handlet<T> CellOf(v8::Local<v8::Value> value, const ScriptTyp
         return {};
     return Handlet<T>(static_cast<HandleCell<T>*>(native.As<v8::External>()->Value()),
                       generation.As<v8::Uint32>()->Value());
+}
+
+// The pooled component of type T that an object of T's template stands
+// for; null when the value is not one or its component is gone.
+template <class T> T* ComponentIn(v8::Local<v8::Value> value) {
+    return static_cast<T*>(CellOf<Component>(value, T::scriptTemplate.type).Get());
 }
 
 // Whether `value` is an object of any of the engine's types, bound to its
