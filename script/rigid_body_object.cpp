@@ -1,9 +1,9 @@
 #include "core/console_log.h"
 #include "physics/rigid_body.h"
 #include "physics/vector_math.h"
+#include "script/property_accessors.h"
+#include "script/script_object.h"
 #include "script/script_values.h"
-
-#include <cmath>
 
 namespace Trel {
 
@@ -12,15 +12,11 @@ ScriptTemplate RigidBody::scriptTemplate("RigidBody");
 namespace {
 
 using Call = v8::FunctionCallbackInfo<v8::Value>;
-
-// The receiver's body; null when it is gone or the receiver is no body.
-RigidBody* BodyOf(const Call& info) {
-    return static_cast<RigidBody*>(
-        CellOf<Component>(info.Holder(), RigidBody::scriptTemplate.type).Get());
-}
+using BodyCall = ScriptCall<ComponentIn<RigidBody>>;
 
 // The two arguments as a vector; nothing, with a warning, when either is not
-// a finite number, so that a script's NaN never reaches the body.
+// a finite number (a missing one included), so that a script's NaN never
+// reaches the body.
 bool FiniteArguments(const Call& info, const char* method, Vector2* value) {
     *value = {ToFloat(info.GetIsolate(), info[0]), ToFloat(info.GetIsolate(), info[1])};
     if (IsFinite(*value))
@@ -33,45 +29,42 @@ bool FiniteArguments(const Call& info, const char* method, Vector2* value) {
 namespace calls {
 
 void IsOnGround(const Call& info) {
-    ScriptEntry entry(info.GetIsolate());
-    if (const RigidBody* body = BodyOf(info))
-        info.GetReturnValue().Set(body->body.onGround);
+    OnReceiver<ComponentIn<RigidBody>>(
+        info, [&](RigidBody& body) { info.GetReturnValue().Set(body.body.onGround); });
 }
 
 // "ApplyLinearImpulse" and "ApplyLinearForce": adds to the impulse or the
 // force.
 template <Vector2 Body::*accumulator, const char* method> void Apply(const Call& info) {
-    ScriptEntry entry(info.GetIsolate());
+    const BodyCall call(info);
     Vector2 added;
     if (!FiniteArguments(info, method, &added))
         return;
-    if (RigidBody* body = BodyOf(info))
+    if (RigidBody* body = call.Receiver())
         body->body.*accumulator += added;
 }
 constexpr char applyLinearImpulse[] = "ApplyLinearImpulse";
 constexpr char applyLinearForce[] = "ApplyLinearForce";
 
 void SetGroup(const Call& info) {
-    ScriptEntry entry(info.GetIsolate());
+    const BodyCall call(info);
     const int32_t group = ToInt32(info.GetIsolate(), info[0]);
-    if (RigidBody* body = BodyOf(info))
+    if (RigidBody* body = call.Receiver())
         body->body.collisionGroup = group;
 }
 
 void GetGroup(const Call& info) {
-    ScriptEntry entry(info.GetIsolate());
-    if (const RigidBody* body = BodyOf(info))
-        info.GetReturnValue().Set(body->body.collisionGroup);
+    OnReceiver<ComponentIn<RigidBody>>(
+        info, [&](RigidBody& body) { info.GetReturnValue().Set(body.body.collisionGroup); });
 }
 
 void Clear(const Call& info) {
-    ScriptEntry entry(info.GetIsolate());
-    if (RigidBody* body = BodyOf(info)) {
-        body->body.velocity = {};
-        body->body.angularVelocity = 0.0f;
-        body->body.impulse = {};
-        body->body.force = {};
-    }
+    OnReceiver<ComponentIn<RigidBody>>(info, [](RigidBody& body) {
+        body.body.velocity = {};
+        body.body.angularVelocity = 0.0f;
+        body.body.impulse = {};
+        body.body.force = {};
+    });
 }
 
 } // namespace calls
