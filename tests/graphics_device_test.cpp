@@ -201,6 +201,62 @@ TEST_F(HandleDevice, WrongHandlesAreReportedAndChangeNothing) {
     EXPECT_EQ(gpu->live.size(), liveObjects);
 }
 
+// A name the GPU deleted must not reach a later draw: it would bind nothing,
+// or whatever object reuses the name.
+TEST_F(HandleDevice, ReleasedObjectsLeaveTheDrawState) {
+    Start();
+    GraphicsHandle vs, ps, texture, quad, instances, ib, cb, rt;
+    TempDataFolder folder;
+    ASSERT_TRUE(device.CreateVertexShader(vs,
+                                          folder.AddFile("Shaders/v.hlsl", tintedQuadVertexShader),
+                                          {{"COLOR", GpuFormat::r32g32b32a32Float}}, "VShader"));
+    ASSERT_TRUE(device.CreatePixelShader(
+        ps, folder.AddFile("Shaders/p.hlsl", tintedQuadPixelShader), "PShader"));
+    const uint8_t pixel[4] = {};
+    ASSERT_TRUE(device.CreateTexture(texture, 1, 1, pixel));
+    const float instance[4] = {};
+    ASSERT_TRUE(device.CreateQuadVertexBuffer(quad));
+    ASSERT_TRUE(device.CreateInstanceBuffer(instances, instance, sizeof(instance)));
+    ASSERT_TRUE(device.CreateQuadIndexBuffer(ib));
+    ASSERT_TRUE(device.CreateConstantBuffer(cb));
+    ASSERT_TRUE(device.CreateRenderTarget(rt));
+    GraphicsHandle source, third;
+    ASSERT_TRUE(device.CreateRenderTarget(source));
+    ASSERT_TRUE(device.CreateRenderTarget(third));
+    device.SetVertexShader(vs);
+    device.SetPixelShader(ps);
+    device.SetTexture(0, texture);
+    device.SetRenderTargetTexture(1, source, "INCORRECT TYPE: RENDER TARGET AS TEXTURE");
+    device.SetVertexBuffer(quad, 20, 0);
+    device.SetVertexBuffer(instances, 16, 1);
+    device.SetIndexBuffer(ib);
+    device.SetConstantBuffer(cb);
+    device.SetRenderTargets(rt, source, third);
+    device.DrawIndexed(6, 0, 0);
+    ASSERT_EQ(gpu->draws.size(), 1u);
+    const platform::DrawState before = gpu->draws[0].state;
+
+    for (GraphicsHandle* released : {&texture, &instances, &source})
+        device.Release(*released);
+    device.DrawIndexed(6, 0, 0);
+    const platform::DrawState& after = gpu->draws.back().state;
+    EXPECT_EQ(after.textures, (std::array<platform::GpuName, 2>{0, 0}));
+    EXPECT_EQ(after.vertexBuffers, (std::array{before.vertexBuffers[0], platform::GpuName{0}}));
+    EXPECT_EQ(after.targets,
+              (std::array{before.targets[0], platform::GpuName{0}, before.targets[2]}));
+
+    for (GraphicsHandle* released : {&ib, &cb, &vs, &ps})
+        device.Release(*released);
+    device.DrawIndexed(6, 0, 0);
+    const platform::DrawState& last = gpu->draws.back().state;
+    EXPECT_EQ(last.indexBuffer, 0u);
+    EXPECT_EQ(last.constantBuffer, 0u);
+    EXPECT_EQ(last.vertexProgram, 0u);
+    EXPECT_EQ(last.vertexFormat, 0u);
+    EXPECT_EQ(last.pixelProgram, 0u);
+    EXPECT_EQ(Log(), "");
+}
+
 TEST_F(HandleDevice, TheErrorBlockIsFramedAndColoured) {
     Start();
     GraphicsDevice::ReportError("SOMETHING");
@@ -341,6 +397,46 @@ TEST_F(HandleDevice, MissingTextureIsReportedAndLeavesTheHandle) {
         EXPECT_EQ(Count(Log(), Block("FAILED TO LOAD TEXTURE: " + path)), 1) << Log();
     }
     EXPECT_TRUE(device.textures.empty());
+}
+
+TEST_F(HandleDevice, ImagesLargerThanTheGpuTakesAreRefusedBeforeDecoding) {
+    TempDataFolder folder;
+    // 35 bytes declaring a 15682 by 20045 canvas around one pixel: decoding
+    // it would take gigabytes.
+    const std::string hugeGif("GIF89a\x42\x3d\x4d\x4e\x80\x00\x00"
+                              "\x00\x00\x00\xff\xff\xff"
+                              "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                              "\x02\x02\x44\x01\x00\x3b",
+                              35);
+    const std::string gif = folder.AddFile("Textures/huge.gif", hugeGif).string();
+    const struct {
+        int width, height, gpuMax;
+        bool loads;
+    } cases[] = {{65, 1, 64, false}, {1, 65, 64, false}, {64, 64, 64, true}, {64, 2, 16384, true}};
+    Start();
+    for (const auto& c : cases) {
+        const std::string path = (folder.exeFolder / ("image" + std::to_string(c.width) + "x" +
+                                                      std::to_string(c.height) + ".png"))
+                                     .string();
+        const std::vector<uint8_t> pixels(size_t(c.width) * c.height * 4, 200);
+        ASSERT_TRUE(stbi_write_png(path.c_str(), c.width, c.height, 4, pixels.data(), c.width * 4));
+        gpu->maxTextureSize = c.gpuMax;
+        ClearLog();
+        GraphicsHandle handle;
+        EXPECT_EQ(device.LoadTexture(handle, path), c.loads) << path;
+        const std::string refusal =
+            Block("TEXTURE TOO LARGE: " + path + " is " + std::to_string(c.width) + " x " +
+                  std::to_string(c.height) + ", over this GPU's 64");
+        EXPECT_EQ(Count(Log(), refusal), c.loads ? 0 : 1) << Log();
+    }
+    ClearLog();
+    GraphicsHandle handle;
+    EXPECT_FALSE(device.LoadTexture(handle, gif));
+    EXPECT_EQ(Count(Log(), Block("TEXTURE TOO LARGE: " + gif +
+                                 " is 15682 x 20045, over this GPU's 16384")),
+              1)
+        << Log();
+    EXPECT_EQ(handle, GraphicsHandle{});
 }
 
 TEST_F(HandleDevice, WorkerTexturesTakeTheirSlotAtOnceAndUploadOnTheMainThread) {

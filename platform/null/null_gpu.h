@@ -16,9 +16,11 @@ class NullGpu final : public Gpu {
         DrawState state;
         uint32_t indexCount;
         uint32_t instanceCount;
+        uint32_t startInstance;
     };
 
     std::string RendererName() const override { return renderer; }
+    int MaxTextureSize() const override { return maxTextureSize; }
 
     GpuName CreateProgram(ShaderStage, const std::string& glsl, std::string& log) override {
         if (failPrograms) {
@@ -69,8 +71,8 @@ class NullGpu final : public Gpu {
         clears.emplace_back(texture, colour);
     }
     void DrawIndexed(const DrawState& state, uint32_t indexCount, uint32_t, int32_t,
-                     uint32_t instanceCount) override {
-        draws.push_back({state, indexCount, instanceCount});
+                     uint32_t instanceCount, uint32_t startInstance) override {
+        draws.push_back({state, indexCount, instanceCount, startInstance});
     }
     void Present(GpuName, uint32_t, uint32_t, int syncInterval) override {
         presents.push_back(syncInterval);
@@ -80,6 +82,7 @@ class NullGpu final : public Gpu {
     }
 
     std::string renderer = "null";
+    int maxTextureSize = 16384;
     bool failPrograms = false;
     std::set<GpuName> live;
     std::map<GpuName, std::string> sources;
