@@ -1,7 +1,7 @@
-#include "content/image.h"
 #include "content/material.h"
 #include "data_folder.h"
 #include "game_fixture.h"
+#include "graphics/image.h"
 #include "input/input.h"
 #include "recording_console.h"
 

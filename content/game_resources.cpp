@@ -1,7 +1,0 @@
-#include "content/game_resources.h"
-
-namespace Trel {
-
-std::mutex resourceMutex;
-
-} // namespace Trel
