@@ -3,6 +3,7 @@
 #include "audio/sound_emitter.h"
 #include "graphics/sprite.h"
 #include "graphics/sprite_text.h"
+#include "physics/rigid_body.h"
 
 #include <algorithm>
 #include <array>
@@ -25,6 +26,16 @@ namespace Trel {
 //   ParticleEmitter 4, Animator 5, Sprite 6, BloomEffect 12, BlurEffect 13.
 const std::vector<NativeType>& NativeTypes() {
     static const std::vector<NativeType> table = {
+        {
+            .registerType = RigidBody::RegisterType,
+            .updates = {{UpdateStage::FixedStep, 1, RigidBody::FixedStep},
+                        {UpdateStage::Simulation, 1, RigidBody::ClearForces}},
+            .clearOrder = 1,
+            .clearAll = RigidBody::ClearAll,
+            .templateOrder = 2,
+            .bindScript = RigidBody::BindScript,
+            .releaseScript = RigidBody::ReleaseScriptTemplate,
+        },
         {
             .registerType = Sprite::RegisterType,
             .updates = {{UpdateStage::Drawing, 1, Sprite::UpdateAll}},
