@@ -55,6 +55,8 @@ Game::Game(GameConfig config) : config_(std::move(config)) {
     startUpLoaders.images = [this](const std::string& name, const std::string& path, void* data) {
         LoadImageSheet(name, path, data);
     };
+    startUpLoaders.animations = [this](const std::string& name, const std::string& path,
+                                       void* data) { LoadAnimation(name, path, data); };
 }
 
 Game::~Game() {
@@ -179,7 +181,7 @@ void Game::Shutdown() {
     // a quit, or a failure, in the frame of the request ends the game.
     const bool keepsLoadedContent = levelChange && restarting;
     if (!keepsLoadedContent) {
-        ReleaseLoadedTextures();
+        ReleaseLoadedContent();
         if (sound)
             sound->Release();
         sound.reset();
@@ -198,7 +200,7 @@ void Game::Shutdown() {
 }
 
 void Game::ReleaseGraphics() {
-    ReleaseLoadedTextures();
+    ReleaseLoadedContent();
     ClearRunWorld();
     graphics.reset();
     window.reset();
