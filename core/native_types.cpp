@@ -1,7 +1,9 @@
 #include "core/native_types.h"
 
+#include "graphics/animator.h"
 #include "graphics/sprite.h"
 #include "graphics/sprite_text.h"
+#include "physics/hit_box_manager.h"
 
 #include <algorithm>
 #include <array>
@@ -32,6 +34,22 @@ const std::vector<NativeType>& NativeTypes() {
             .templateOrder = 6,
             .bindScript = Sprite::BindScript,
             .releaseScript = Sprite::ReleaseScriptTemplate,
+        },
+        {
+            // Holds the boxes its entity's animator sets.
+            .registerType = HitBoxManager::RegisterType,
+            .updates = {},
+            .clearOrder = 5,
+            .clearAll = HitBoxManager::ClearAll,
+        },
+        {
+            .registerType = Animator::RegisterType,
+            .updates = {{UpdateStage::Simulation, 2, Animator::UpdateAll}},
+            .clearOrder = 6,
+            .clearAll = Animator::ClearPool,
+            .templateOrder = 5,
+            .bindScript = Animator::BindScript,
+            .releaseScript = Animator::ReleaseScriptTemplate,
         },
         {
             // Its released slots serve the next run.
