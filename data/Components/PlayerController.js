@@ -1,4 +1,5 @@
-// Moves its entity with the arrow keys or the left stick and makes its
+// Moves its entity with the arrow keys or the left stick, plays its walking
+// animation while it moves sideways and its idle one otherwise, and makes its
 // space's camera follow it. Left and right are the "move_left" and
 // "move_right" actions; up and down are the actions bound to the held Up and
 // Down keys ("zoom_in", "zoom_out") and, on a pad, the stick's flicks.
@@ -14,7 +15,7 @@ var PlayerController = {
     Create: function (id) {
         return {
             owner_id: id,
-            time: 0,
+            walking: false,
 
             Initialize: function (entity, module) {
                 this.entity = entity;
@@ -44,13 +45,15 @@ var PlayerController = {
                 var step = this.speed * update.dt;
                 var x = Clamp(at.x + dx * step, this.left, this.right);
                 var y = Clamp(at.y + dy * step, this.bottom, this.top);
-                this.time += update.dt;
-                // A little bounce while walking.
-                var squash = dx !== 0 ? Math.abs(Math.sin(this.time * 12)) * 0.08 : 0;
                 transform.translation = { x: x, y: y };
-                transform.scale = { x: 1 + squash, y: 1 - squash };
                 if (dx !== 0)
                     this.entity.Sprite.flipX = dx < 0;
+                // Walks while moving sideways, idles otherwise.
+                var walking = dx !== 0;
+                if (walking !== this.walking) {
+                    this.walking = walking;
+                    this.entity.Animator.Set(walking ? "CreatureWalk" : "CreatureIdle");
+                }
             }
         };
     }
