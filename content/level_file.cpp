@@ -105,37 +105,46 @@ class LevelBuilder {
                 name = nameJson.isNull() ? archetype : nameJson.asString();
             }))
             return;
-        Entity& entity = *space.CreateEntity(name);
-        const std::string owner = "entity #" + std::to_string(entity.id);
+        // The archetype's and the file's script components run script, which
+        // may destroy the entity: the rest of its data is then left unread.
+        const Handlet<Entity> made = space.CreateEntity(name);
+        const std::string owner = "entity #" + std::to_string(made->id);
         if (hasArchetype)
-            entity.ApplyArchetype(archetype);
+            made->ApplyArchetype(archetype);
+        Entity* entity = made.Get();
+        if (!entity)
+            return;
 
         const Json::Value& transform = json["transform"];
         if (!transform.isNull()) {
             const TransformParts parts = ReadTransformParts(transform, report_, owner);
             if (parts.translation)
-                entity.transform.translation = *parts.translation;
+                entity->transform.translation = *parts.translation;
             if (parts.scale)
-                entity.transform.scale = *parts.scale;
+                entity->transform.scale = *parts.scale;
             if (parts.rotation)
-                entity.transform.SetRotation(*parts.rotation);
+                entity->transform.SetRotation(*parts.rotation);
         }
 
         const Json::Value& linkJson = json["linkID"];
         uint32_t linkId = 0;
         if (!linkJson.isNull() &&
             report_.Guard("the link id of " + owner, [&] { linkId = linkJson.asUInt(); })) {
-            entity.linkID = linkId;
+            entity->linkID = linkId;
             highestLinkID = std::max(highestLinkID, linkId);
             // A link id given twice leads to its first entity.
-            game_.linkIds.try_emplace(static_cast<int32_t>(linkId), entity.id);
+            game_.linkIds.try_emplace(static_cast<int32_t>(linkId), entity->id);
         }
 
         int index = 0;
-        for (const Json::Value& component : json["components"])
-            SetComponentValues(entity, component, AtIndex("component", index++, owner));
+        for (const Json::Value& component : json["components"]) {
+            SetComponentValues(*entity, component, AtIndex("component", index++, owner));
+            entity = made.Get();
+            if (!entity)
+                return;
+        }
 
-        entity.InitializeComponents();
+        entity->InitializeComponents();
     }
 
     void SetComponentValues(Entity& entity, const Json::Value& json, const std::string& listed) {

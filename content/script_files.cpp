@@ -1,5 +1,6 @@
 #include "core/console_log.h"
 #include "core/game.h"
+#include "script/script_object.h"
 #include "script/script_values.h"
 
 #include <fstream>

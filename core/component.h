@@ -3,7 +3,7 @@
 #include "core/component_type.h"
 #include "core/handlet.h"
 #include "core/property.h"
-#include "script/script_object.h"
+#include "core/scriptable.h"
 
 #include <string>
 #include <unordered_map>

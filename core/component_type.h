@@ -31,13 +31,12 @@ struct ComponentType {
     ComponentType(std::string name, ComponentKind kind, ComponentFactory factory,
                   PropertyTable properties);
 
-    // A type written in script. Its components are made by the script
-    // component runtime, so the entry carries no factory.
+    // A type written in script, whose factory is the script component
+    // runtime's (script/user_component.cpp).
     static ComponentType ForScript(std::string name, PropertyTable properties);
 
-    // A component of this type owned by the entity: from the factory of a
-    // native type, from the script component runtime for a script type; a
-    // null handle for an entry that no registration made, or when the
+    // A component of this type owned by the entity, from the type's factory;
+    // a null handle for an entry that no registration made, or when the
     // component cannot be made.
     Handlet<Component> Create(Entity* entity) const;
 

@@ -90,6 +90,10 @@ void Entity::ApplyArchetype(const std::string& archetypeName) {
     if (source.hasScale)
         transform.scale = source.transform.scale;
     for (const auto& [typeName, values] : source.components) {
+        // The script of an earlier component may have destroyed the entity;
+        // its place stays, but it takes nothing more.
+        if (!alive)
+            return;
         if (!game->FindComponentType(typeName)) {
             ReportUnknownComponent(typeName);
             continue;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/handlet.h"
+#include "core/scriptable.h"
 #include "core/transform.h"
-#include "script/script_object.h"
 
 #include <cstdint>
 #include <map>
@@ -39,6 +39,7 @@ class Entity : public Scriptable {
     void InitializeComponents();
     // The archetype's transform parts and component values; errors on the
     // console for a missing archetype or an unregistered component type.
+    // Stops when a script component's script destroys the entity.
     void ApplyArchetype(const std::string& archetypeName);
     // The error line for data of a component type that is not registered.
     void ReportUnknownComponent(const std::string& typeName) const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/script_engine.h"
+#include "core/scriptable.h"
 
 #include <cstdint>
 #include <memory>
@@ -70,5 +70,10 @@ class EventSystem : public std::enable_shared_from_this<EventSystem> {
     bool hasDropped_ = false;
     bool clearPending_ = false;
 };
+
+// Sends `eventName` through the table with a fresh update event carrying
+// `dt`. The event object reads as gone once the dispatch returns, also to a
+// script that kept it.
+void DispatchUpdateEvent(EventSystem& events, const std::string& eventName, float dt);
 
 } // namespace Trel

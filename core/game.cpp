@@ -12,12 +12,8 @@
 #include "platform/clock.h"
 #include "platform/module_path.h"
 #include "platform/native_window.h"
-#include "script/event_objects.h"
-#include "script/script_engine.h"
-#include "script/user_component.h"
 
 #include <iostream>
-#include <optional>
 #include <stdexcept>
 
 namespace Trel {
@@ -166,9 +162,7 @@ void Game::Initialize() {
 }
 
 void Game::Shutdown() {
-    std::optional<ScriptEntry> entry;
-    if (isolate)
-        entry.emplace(isolate, ScriptEntry::Context::Skip);
+    const ScriptEngineHold hold(isolate);
     for (Space& space : spaces) {
         if (!space.destroyed)
             QueueSpaceForDestruction(space);
@@ -192,7 +186,7 @@ void Game::Shutdown() {
     ReleaseContext();
     if (!restarting && graphics)
         graphics->Shutdown();
-    UserComponent::ReleaseScriptCache();
+    ReleaseScriptComponents();
     if (!restarting) {
         graphics.reset();
         window.reset();

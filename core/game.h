@@ -5,8 +5,8 @@
 #include "core/component_type.h"
 #include "core/event_system.h"
 #include "core/handlet.h"
+#include "core/scriptable.h"
 #include "graphics/render_buffer.h"
-#include "script/script_engine.h"
 
 #include <array>
 #include <cstdint>
@@ -17,10 +17,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-namespace v8 {
-class Isolate;
-}
 
 namespace Trel {
 
@@ -215,6 +211,8 @@ class Game {
     // (later) the context with the classes made for it.
     void ReleaseEngineTemplates();
     void ReleaseContext();
+    // The script components' cached "Create" functions and module template.
+    void ReleaseScriptComponents();
     // Lets go of everything the run kept in script, before its isolate goes.
     void ReleaseScriptState();
 

@@ -1,5 +1,6 @@
 #include "core/native_types.h"
 
+#include "audio/sound_emitter.h"
 #include "graphics/animator.h"
 #include "graphics/sprite.h"
 #include "graphics/sprite_text.h"
@@ -50,6 +51,15 @@ const std::vector<NativeType>& NativeTypes() {
             .templateOrder = 5,
             .bindScript = Animator::BindScript,
             .releaseScript = Animator::ReleaseScriptTemplate,
+        },
+        {
+            .registerType = SoundEmitter::RegisterType,
+            .updates = {{UpdateStage::Simulation, 4, SoundEmitter::UpdateAll}},
+            .clearOrder = 7,
+            .clearAll = SoundEmitter::ClearAll,
+            .templateOrder = 3,
+            .bindScript = SoundEmitter::BindScript,
+            .releaseScript = SoundEmitter::ReleaseScriptTemplate,
         },
         {
             // Its released slots serve the next run.

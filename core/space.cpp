@@ -47,11 +47,13 @@ Handlet<Entity> Space::CreateEntity(const std::string& entityName) {
 Handlet<Entity> Space::CreateEntityAt(const std::string& entityName, Vector2 position,
                                       const std::string& archetypeName) {
     const Handlet<Entity> made = CreateEntity(entityName);
-    Entity& entity = *made;
-    entity.transform.translation = position;
+    made->transform.translation = position;
     if (!archetypeName.empty())
-        entity.ApplyArchetype(archetypeName);
-    entity.transform.ResetPrevious();
+        made->ApplyArchetype(archetypeName);
+    // The archetype's script components ran script, which may have destroyed
+    // the entity.
+    if (Entity* entity = made.Get())
+        entity->transform.ResetPrevious();
     return made;
 }
 

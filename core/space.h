@@ -41,7 +41,8 @@ class Space : public Scriptable {
     Handlet<Entity> CreateEntity(const std::string& entityName);
     // The same, placed at `position` and built from the archetype (none when
     // empty); its previous transform equals its current one, so its first
-    // drawing does not glide in from elsewhere.
+    // drawing does not glide in from elsewhere. The handle reads null when
+    // the archetype's script components destroyed the entity.
     Handlet<Entity> CreateEntityAt(const std::string& entityName, Vector2 position,
                                    const std::string& archetypeName);
 

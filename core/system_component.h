@@ -4,7 +4,6 @@
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
-#include "script/property_accessors.h"
 
 #include <deque>
 #include <string>
@@ -34,10 +33,9 @@ template <class T> class SystemComponent : public Component {
 
     // Gives the type's script objects, made from `made` (whose instances are
     // `type`'s), one accessor per registered property. The type's own script
-    // binding calls it once its accessors and methods are on the template.
-    static void BindProperties(v8::Local<v8::ObjectTemplate> made, const ScriptType& type) {
-        BindComponentProperties(made, type, registeredName);
-    }
+    // binding calls it once its accessors and methods are on the template;
+    // script/property_accessors.h has its body.
+    static void BindProperties(v8::Local<v8::ObjectTemplate> made, const ScriptType& type);
 
     // An alive component owned by the entity, holding the type's defaults;
     // not yet initialised. Released slots are reused first in, first out.

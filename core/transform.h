@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/scriptable.h"
 #include "core/vector2.h"
-#include "script/script_object.h"
 
 #include <array>
 

@@ -1,6 +1,7 @@
 #include "script/event_objects.h"
 
 #include "core/event_system.h"
+#include "script/script_object.h"
 #include "script/script_values.h"
 
 namespace Trel {

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "script/script_object.h"
-
-#include <string>
+#include "core/scriptable.h"
 
 namespace Trel {
-
-class EventSystem;
 
 // The record behind the object that "onLogicUpdate" and "onFrameUpdate"
 // listeners receive. It lives for one dispatch only.
@@ -22,10 +18,5 @@ class UpdateEvent : public Scriptable {
     static void BindScript(v8::Isolate* isolate);
     static void ReleaseScriptTemplate();
 };
-
-// Sends `eventName` through the table with a fresh update event carrying
-// `dt`. The event object reads as gone once the dispatch returns, also to a
-// script that kept it.
-void DispatchUpdateEvent(EventSystem& events, const std::string& eventName, float dt);
 
 } // namespace Trel

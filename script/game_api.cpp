@@ -8,6 +8,7 @@
 #include "graphics/window.h"
 #include "input/input.h"
 #include "physics/collision_table.h"
+#include "script/script_object.h"
 #include "script/script_values.h"
 
 namespace Trel {

@@ -1,6 +1,7 @@
 #include "core/console_log.h"
 #include "core/game.h"
 #include "input/input.h"
+#include "script/script_object.h"
 #include "script/script_values.h"
 
 #include <iostream>

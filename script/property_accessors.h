@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/system_component.h"
 #include "script/script_object.h"
 
 #include <string>
@@ -13,5 +14,11 @@ namespace Trel {
 // properties (and kind None) get no accessor.
 void BindComponentProperties(v8::Local<v8::ObjectTemplate> made, const ScriptType& type,
                              const std::string& typeName);
+
+template <class T>
+void SystemComponent<T>::BindProperties(v8::Local<v8::ObjectTemplate> made,
+                                        const ScriptType& type) {
+    BindComponentProperties(made, type, registeredName);
+}
 
 } // namespace Trel

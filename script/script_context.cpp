@@ -81,6 +81,10 @@ void Game::ReleaseContext() {
     context.Reset();
 }
 
+void Game::ReleaseScriptComponents() {
+    UserComponent::ReleaseScriptCache();
+}
+
 void Game::ReleaseScriptState() {
     if (!isolate)
         return;
@@ -88,7 +92,7 @@ void Game::ReleaseScriptState() {
     ReleaseNativeTemplates();
     ReleaseEngineTemplates();
     ReleaseContext();
-    UserComponent::ReleaseScriptCache();
+    ReleaseScriptComponents();
 }
 
 } // namespace Trel

@@ -71,11 +71,50 @@ size_t KeptHandlesLeftAtLastDisposal() {
     return keptHandlesLeft;
 }
 
-namespace detail {
-void CountKeptHandle(int change) {
-    keptHandlesHeld += static_cast<size_t>(change);
+// Every kept handle is released as this one, whatever it holds: disposing
+// of and moving a persistent handle does not depend on its type.
+using AnyGlobal = v8::Global<v8::Data>;
+
+void KeptHandleBase::Held() {
+    run_ = LiveRunNumber();
+    held_ = true;
+    ++keptHandlesHeld;
 }
-} // namespace detail
+
+void KeptHandleBase::Reset() {
+    if (!held_)
+        return;
+    held_ = false;
+    if (run_ != LiveRunNumber())
+        return; // abandoned: its isolate freed it
+    ScriptEntry entry(scriptIsolate, ScriptEntry::Context::Skip);
+    AnyGlobal& global = detail::GlobalIn<v8::Data>(storage_);
+    global.Reset();
+    global.~AnyGlobal();
+    --keptHandlesHeld;
+}
+
+void KeptHandleBase::TakeFrom(KeptHandleBase& other) {
+    if (!other.held_)
+        return;
+    other.held_ = false;
+    if (other.run_ != LiveRunNumber())
+        return;
+    AnyGlobal& moved = detail::GlobalIn<v8::Data>(other.storage_);
+    new (storage_) AnyGlobal(std::move(moved));
+    moved.~AnyGlobal();
+    run_ = other.run_;
+    held_ = true;
+}
+
+ScriptEngineHold::ScriptEngineHold(v8::Isolate* isolate) {
+    if (isolate)
+        entry_ = new ScriptEntry(isolate, ScriptEntry::Context::Skip);
+}
+
+ScriptEngineHold::~ScriptEngineHold() {
+    delete entry_;
+}
 
 ScriptEntry::ScriptEntry(v8::Isolate* isolate, Context context)
     : locker_(isolate), isolateScope_(isolate), handleScope_(isolate) {

@@ -72,6 +72,14 @@ v8::Local<v8::Object> Scriptable::GetInstance(ScriptTemplate& scriptTemplate) {
     return scope.Escape(object);
 }
 
+v8::Local<v8::Object> Scriptable::KeptInstance() const {
+    return scriptObject_.Get(scriptIsolate);
+}
+
+void Scriptable::KeepScriptObject(v8::Local<v8::Object> object) {
+    scriptObject_.Set(scriptIsolate, object);
+}
+
 void Scriptable::DetachScriptObject() {
     if (scriptObject_.IsEmpty())
         return;

@@ -1,6 +1,7 @@
 #include "core/entity.h"
 #include "core/event_system.h"
 #include "core/space.h"
+#include "script/script_object.h"
 #include "script/script_values.h"
 
 #include <iterator>
@@ -98,11 +99,15 @@ void CreateEntity(const v8::FunctionCallbackInfo<v8::Value>& info) {
         description->archetype
             ? space->CreateEntityAt(description->name, {}, *description->archetype)
             : space->CreateEntity(description->name);
-    if (description->position)
-        made->transform.translation = *description->position;
-    made->InitializeComponents();
-    // An initialisation may have destroyed the entity.
+    // The archetype's script components ran script, and their initialisation
+    // runs more: either may have destroyed the entity.
     Entity* entity = made.Get();
+    if (!entity)
+        return;
+    if (description->position)
+        entity->transform.translation = *description->position;
+    entity->InitializeComponents();
+    entity = made.Get();
     if (!entity)
         return;
     entity->transform.ResetPrevious();

@@ -1,4 +1,5 @@
 #include "graphics/sprite.h"
+#include "script/property_accessors.h"
 
 namespace Trel {
 

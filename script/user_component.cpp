@@ -215,6 +215,14 @@ void UserComponent::BindModuleScript(v8::Isolate* isolate) {
     AddMethods(moduleTemplate.Build(isolate), {{"AddProperty", AddProperty}});
 }
 
+ComponentType ComponentType::ForScript(std::string name, PropertyTable properties) {
+    ComponentFactory factory = [name](Entity* entity) {
+        return UserComponent::Create(name, entity);
+    };
+    return ComponentType(std::move(name), ComponentKind::User, std::move(factory),
+                         std::move(properties));
+}
+
 void UserComponent::ReleaseScriptCache() {
     createFunctionCache.clear();
     moduleTemplate.Release();

@@ -277,6 +277,32 @@ TEST(EndToEnd, BrokenDataFolderStillRunsAndReportsEachError) {
     EXPECT_TRUE(Contains(run.output, "JSON file was invalid."));
 }
 
+// Scripts that poison both prototypes with throwing getters and setters for
+// every name the engine uses, component types whose declarations throw, and
+// script components that destroy their entity in "Create", a setter and
+// "Initialize", while the level builds it and while a script makes it. The
+// game reports each script error and ends normally; the sanitized build shows
+// nothing read after its release.
+TEST(EndToEnd, HostileScriptsAreReportedAndTheGameEndsNormally) {
+    const Finished run = RunGame(TREL_DEV_GAME_PATH, "hostile");
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string says = "JAVASCRIPT SAYS : ";
+    EXPECT_TRUE(HasLinesInOrder(
+        run.output,
+        {gameStarted, says + "prototypes poisoned", says + "mouse number number",
+         says + "parallax 1 far 0.5 true", says + "entities Director,Haunted,Hollow,Survivor",
+         says + "found Survivor", says + "ray 0", says + "translation 1 2", says + "camera scale 1",
+         says + "doomed in create gave undefined", says + "doomed in initialize gave undefined",
+         says + "inherited description threw poisoned get archetype",
+         says + "throwing name threw nameless", says + "bare description gave bare",
+         says + "throwing owner threw ownerless", says + "inherited point threw poisoned get x",
+         says + "entities Director,Haunted,Hollow,Survivor,bare", says + "survived", runEnded}));
+    for (const char* reported : {"Error: no properties for you", "Error: no Create for you",
+                                 "Error: poisoned get Initialize", "Error: poisoned get y"})
+        EXPECT_TRUE(Contains(run.output, reported));
+    EXPECT_EQ(run.output.find("a destroyed entity initialised"), std::string::npos) << run.output;
+}
+
 // Waits until the program's output holds the text; false when the program
 // ended or the time ran out first.
 bool WaitForOutput(ChildProcess& program, const fs::path& output, const std::string& text,

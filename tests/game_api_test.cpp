@@ -10,6 +10,7 @@
 #include "physics/collision_table.h"
 #include "platform/null/null_window.h"
 #include "script_fixture.h"
+#include "sound_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -278,21 +279,14 @@ TEST_F(GameApiWorld, MousePositionIsTheCursorInTheMainSpace) {
     t.game->spacesByName["main"] = space;
 }
 
-class RecordingSound : public SoundManager {
-  public:
-    explicit RecordingSound(std::vector<bool>& calls) : calls_(calls) {}
-    void SetPaused(bool paused) override { calls_.push_back(paused); }
-
-  private:
-    std::vector<bool>& calls_;
-};
-
 TEST_F(GameApi, SwitchesReachTheRendererTheSoundAndTheInput) {
-    std::vector<bool> pauses;
-    t.game->sound = std::make_unique<RecordingSound>(pauses);
+    t.game->sound = testing::RecordedSound(std::make_shared<testing::RecordingOutput::Record>());
     t.game->graphics = std::make_unique<GraphicsManager>();
-    Run("Trel.PauseAllSounds(); Trel.PauseAllSounds(); Trel.UnpauseAllSounds()");
-    EXPECT_EQ(pauses, (std::vector<bool>{true, true, false}));
+    // Two pauses are undone by one resume.
+    Run("Trel.PauseAllSounds(); Trel.PauseAllSounds()");
+    EXPECT_TRUE(t.game->sound->paused);
+    Run("Trel.UnpauseAllSounds()");
+    EXPECT_FALSE(t.game->sound->paused);
     EXPECT_EQ(Run("Trel.SetFullScreen(0); Trel.IsFullScreen()"), "false");
     EXPECT_EQ(Run("Trel.SetFullScreen('yes'); Trel.IsFullScreen()"), "true");
     Input::inputMethod = InputMethod::Gamepad;

@@ -1,8 +1,8 @@
-#include "audio/sound_manager.h"
 #include "core/game.h"
 #include "core/space.h"
 #include "event_fixture.h"
 #include "game_fixture.h"
+#include "sound_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,6 @@
 
 namespace Trel {
 namespace {
-
-// Counts the sound system's per-frame updates.
-class CountingSound : public SoundManager {
-  public:
-    explicit CountingSound(int& updates) : updates_(updates) {}
-    void Update() override { ++updates_; }
-
-  private:
-    int& updates_;
-};
 
 // Frames of the given real times from an empty accumulator.
 struct Stepping : ::testing::Test {
@@ -71,13 +61,13 @@ TEST_F(Stepping, TheScaledTimeDoesNotDriveTheSteps) {
 }
 
 TEST_F(Stepping, EditModeHoldsTheSimulationWhileSoundGoesOn) {
-    int soundUpdates = 0;
-    t.game->sound = std::make_unique<CountingSound>(soundUpdates);
+    const auto sound = std::make_shared<testing::RecordingOutput::Record>();
+    t.game->sound = testing::RecordedSound(sound);
     stepAccumulator = 0.01f;
     t.game->editMode = true;
     EXPECT_EQ(RunFrames({0.1f, 0.1f}), (std::vector<uint64_t>{0, 0}));
     EXPECT_EQ(stepAccumulator, 0.01f);
-    EXPECT_EQ(soundUpdates, 2);
+    EXPECT_EQ(sound->updates, 2);
     t.game->editMode = false;
 }
 

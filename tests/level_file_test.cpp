@@ -417,6 +417,47 @@ TEST_F(LevelFiles, AScriptComponentHasItsValuesBeforeItInitialises) {
     EXPECT_EQ(Printed("Critical"), 0) << out;
 }
 
+// Script components that destroy their entity while the level builds it: in
+// the archetype's "Create", in a setter of the file's values and in
+// "Initialize". What the file still gives for a destroyed entity is left
+// unread, and the entities after it are built as usual.
+TEST_F(LevelFiles, AnEntityItsScriptDestroysWhileBuildingTakesNoMoreOfTheFile) {
+    data.AddFile("Components/Doom.js", R"(
+        var Doom = {
+            properties: {when: {type: 5, defaultValue: ''}},
+            Create: function(id) {
+                var doomed = function () { Trel.FindEntityByID(id).Destroy(); };
+                if (Trel.FindEntityByID(id).name === 'created') doomed();
+                return {
+                    set when(v) { if (v === 'set') doomed(); },
+                    Initialize: function (e) { if (e.name === 'initialized') e.Destroy(); }
+                };
+            }
+        };)");
+    AddArchetype("Doomed", R"({"components": [{"name": "Doom"}]})");
+    AddLevel("Cave", R"({"spaces": [{"name": "main", "entities": [
+        {"name": "created", "archetype": "Doomed", "transform": {"translation": {"x": 1}},
+         "linkID": 8, "components": [{"name": "Marker"}, {"name": "Ghost"}]},
+        {"name": "set", "components": [{"name": "Doom", "properties": {"when": "set"}},
+                                       {"name": "Marker"}, {"name": "Ghost"}]},
+        {"name": "initialized", "archetype": "Doomed", "components": [{"name": "Marker"}]},
+        {"name": "after", "archetype": "Doomed", "linkID": 9, "components": [{"name": "Marker"}]}
+    ]}]})");
+    Load("Cave");
+    std::vector<std::string> alive;
+    for (const Entity& entity : SpaceNamed("main").entities) {
+        if (entity.alive)
+            alive.push_back(entity.name);
+    }
+    EXPECT_EQ(alive, std::vector<std::string>{"after"});
+    EXPECT_EQ(t.game->linkIds.count(8), 0u);
+    EXPECT_EQ(t.game->FindEntityByLinkID(9).Get(), &EntityNamed("after"));
+    // Neither a skipped component nor the unknown "Ghost" is reported for
+    // the destroyed entities.
+    EXPECT_EQ(Printed("Critical"), 0) << out;
+    EXPECT_EQ(Marker::initialised, (std::vector<std::string>{"init after Marker"}));
+}
+
 TEST(LevelRuns, TheFirstRunBuildsTheSplashScreensLevel) {
     testing::TempDataFolder data;
     data.AddFile("Archetypes/Logo.archetype.json", R"({"transform": {"scale": {"x": 4, "y": 2}}})");

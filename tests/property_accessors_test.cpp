@@ -1,6 +1,7 @@
 #include "core/component.h"
 #include "core/system_component.h"
 #include "event_fixture.h"
+#include "script/property_accessors.h"
 
 #include <gtest/gtest.h>
 

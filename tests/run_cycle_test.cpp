@@ -1,9 +1,9 @@
-#include "audio/sound_manager.h"
 #include "core/space.h"
 #include "data_folder.h"
 #include "game_fixture.h"
 #include "input/input.h"
 #include "recording_console.h"
+#include "sound_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -109,52 +109,43 @@ TEST_F(RunCycle, ReleaseLeavesOnlyTheAutoplaySwitchesLive) {
     }
 }
 
-// Counts what the shutdowns ask of the sound system.
-class ReleaseCountingSound : public SoundManager {
-  public:
-    struct Counts {
-        int releases = 0;
-        int eventReleases = 0;
-    };
-    explicit ReleaseCountingSound(Counts& counts) : counts_(counts) {}
-    void ReleaseAllEvents() override { ++counts_.eventReleases; }
-    void Release() override { ++counts_.releases; }
-
-  private:
-    Counts& counts_;
-};
-
 TEST_F(RunCycle, TheLastShutdownReleasesTheSoundSystem) {
-    // A level change keeps the sound system for the next run; the shutdown
-    // after which no run follows releases it, whatever is pending.
+    // A level change keeps the sound system for the next run, without its
+    // events; the shutdown after which no run follows releases it, whatever
+    // is pending.
     struct Case {
         const char* what;
         int levelChangeFrame; // 0: none
         int quitFrame;
-        int eventReleases;
     };
     const Case cases[] = {
-        {"quit", 0, 1, 0},
-        {"level change, then quit", 1, 2, 1},
-        {"level change and quit in one frame", 1, 1, 0},
+        {"quit", 0, 1},
+        {"level change, then quit", 1, 2},
+        {"level change and quit in one frame", 1, 1},
     };
     for (const Case& c : cases) {
         TestGame t(/*release=*/false);
-        ReleaseCountingSound::Counts counts;
+        const auto sound = std::make_shared<testing::RecordingOutput::Record>();
         int frame = 0;
+        bool keptWithoutEvents = false;
         Input::systemActions["load_level"] = [&] { return frame + 1 == c.levelChangeFrame; };
         t.graphics->afterFrame = [&](int frames) {
             frame = frames;
-            if (frames == 1)
-                t.game->sound = std::make_unique<ReleaseCountingSound>(counts);
+            if (frames == 1) {
+                t.game->sound = testing::RecordedSound(sound);
+                t.game->sound->CreateEventInstance("event:/Theme", "Player");
+            } else {
+                keptWithoutEvents = !sound->closed && t.game->sound->events.empty() &&
+                                    t.game->sound->instances.empty();
+            }
             if (frames == c.quitFrame)
                 t.game->Quit();
         };
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(t.game->Run(), RunResult::Finished) << c.what;
         ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(counts.releases, 1) << c.what;
-        EXPECT_EQ(counts.eventReleases, c.eventReleases) << c.what;
+        EXPECT_TRUE(sound->closed) << c.what;
+        EXPECT_EQ(keptWithoutEvents, c.quitFrame == 2) << c.what;
         EXPECT_EQ(t.game->sound, nullptr) << c.what;
     }
 }

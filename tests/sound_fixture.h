@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/sound_manager.h"
 #include "data_folder.h"
 #include "platform/audio_output.h"
 #include "platform/sound_system.h"
@@ -109,9 +110,12 @@ class RecordingOutput final : public platform::AudioOutput {
     struct Record {
         std::vector<Voice> voices; // voice n is voices[n - 1]
         bool allPaused = false;
+        int updates = 0;
+        bool closed = false; // the system let go of its output
     };
 
     explicit RecordingOutput(std::shared_ptr<Record> record) : record_(std::move(record)) {}
+    ~RecordingOutput() override { record_->closed = true; }
 
     AudioOutput::Voice Play(const platform::AudioSource& source,
                             const platform::VoiceSettings& settings) override {
@@ -124,10 +128,20 @@ class RecordingOutput final : public platform::AudioOutput {
     void Stop(AudioOutput::Voice voice) override { record_->voices[voice - 1].stopped = true; }
     bool Finished(AudioOutput::Voice voice) override { return record_->voices[voice - 1].finished; }
     void SetAllPaused(bool paused) override { record_->allPaused = paused; }
-    void Update() override {}
+    void Update() override { ++record_->updates; }
 
   private:
     std::shared_ptr<Record> record_;
 };
+
+// A sound manager whose system mixes into a recording output.
+inline std::unique_ptr<SoundManager>
+RecordedSound(const std::shared_ptr<RecordingOutput::Record>& record) {
+    auto sound = std::make_unique<SoundManager>([record] {
+        return std::make_unique<platform::SoundSystem>(std::make_unique<RecordingOutput>(record));
+    });
+    sound->Initialize();
+    return sound;
+}
 
 } // namespace Trel::testing

@@ -247,6 +247,40 @@ TEST_F(ScriptComponents, ACreateThatDestroysItsEntityGivesNothing) {
     EXPECT_EQ(Run("typeof Trel.FindEntityByID(" + std::to_string(entity.id) + ")"), "undefined");
 }
 
+// A space's "CreateEntity" whose archetype's script component destroys the
+// new entity, in its "Create", a property setter or its "Initialize": the
+// call gives undefined and the space goes on making entities.
+TEST_F(ScriptComponents, CreateEntityGivesNothingWhenItsArchetypeDestroysTheEntity) {
+    Define("InCreate", "var InCreate = { Create: function(id) {"
+                       "  Trel.FindEntityByID(id).Destroy(); return {}; } };");
+    Define("InSetter",
+           "var InSetter = { Create: function(id) {"
+           "  return { set speed(v) { Trel.FindEntityByID(id).Destroy(); } }; } };",
+           {{"speed", PropertyInfo::ForScript(1.0f)}});
+    Define("InInitialize", "var InInitialize = { Create: function() {"
+                           "  return { Initialize: function(e) { e.Destroy(); } }; } };");
+    for (const char* typeName : {"InCreate", "InSetter", "InInitialize"}) {
+        Archetype doomed;
+        doomed.components[typeName] = {};
+        t.game->resources.archetypes[typeName] = doomed;
+    }
+    Run("var main = Trel.FindSpaceByName('main');");
+    const char* const calls[] = {
+        "main.CreateEntity({name: 'doomed', archetype: 'InCreate'})",
+        "main.CreateEntity({name: 'doomed', archetype: 'InCreate', position: {x: 1, y: 2}})",
+        "main.CreateEntity({name: 'doomed', archetype: 'InSetter', position: {x: 1, y: 2}})",
+        "main.CreateEntity({name: 'doomed', archetype: 'InInitialize', position: {x: 1, y: 2}})",
+    };
+    for (const char* call : calls) {
+        EXPECT_EQ(Run("typeof " + std::string(call)), "undefined") << call;
+        EXPECT_FALSE(space->FindEntityByName("doomed")) << call;
+        EXPECT_FALSE(space->entities.back().alive) << call;
+    }
+    EXPECT_EQ(
+        Run("main.CreateEntity({name: 'next', position: {x: 1, y: 2}}).transform.translation.y"),
+        "2");
+}
+
 // Instance setters of which the given call destroys the entity: calls 1 and
 // 2 write the defaults, 3 and 4 the archetype's values. The defaults are all
 // written to the new instance; nothing is written once the component has

@@ -1,8 +1,8 @@
-#include "audio/sound_manager.h"
 #include "device_fixture.h"
 #include "game_fixture.h"
 #include "graphics/graphics_manager.h"
 #include "platform/sdl/sdl_window.h"
+#include "sound_fixture.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -12,12 +12,6 @@ namespace Trel::testing {
 namespace {
 
 using Kind = platform::WindowMessage::Kind;
-
-class RecordingSound : public SoundManager {
-  public:
-    void SetPaused(bool paused) override { pauses.push_back(paused); }
-    std::vector<bool> pauses;
-};
 
 // The game's window and device on a null window, as the start leaves them.
 struct WindowProcedure : ::testing::Test {
@@ -68,16 +62,15 @@ TEST_F(WindowProcedure, SizeIsPrintedAndResizesALiveDeviceUnlessZero) {
 }
 
 TEST_F(WindowProcedure, ActivationReachesTheDeviceOnceItExistsAndAlwaysTheSound) {
-    auto sound = std::make_unique<RecordingSound>();
-    RecordingSound* pauses = sound.get();
     Send(Kind::activate, 0, 0, true); // no sound manager yet: nothing at all
-    test.game->sound = std::move(sound);
+    test.game->sound = RecordedSound(std::make_shared<RecordingOutput::Record>());
     Send(Kind::activate, 0, 0, false);
     EXPECT_TRUE(native->calls.empty()) << "no device yet";
+    EXPECT_TRUE(test.game->sound->paused);
     ASSERT_TRUE(device->Initialize(*window));
     Send(Kind::activate, 0, 0, true);
     EXPECT_EQ(native->calls, (std::vector<std::string>{"maximize"}));
-    EXPECT_EQ(pauses->pauses, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(test.game->sound->paused);
 }
 
 TEST_F(WindowProcedure, TheCursorHidesOverTheClientAreaOnlyDuringPlay) {

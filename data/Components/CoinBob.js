@@ -1,5 +1,5 @@
-// A coin that bobs in place and is picked up (it flashes, grows and goes)
-// when the entity named by "collector" comes close.
+// A coin that bobs in place and is picked up (it chimes, flashes, grows and
+// goes) when the entity named by "collector" comes close.
 var CoinBob = {
     properties: {
         collector: { type: 5, defaultValue: "Player" },
@@ -42,6 +42,9 @@ var CoinBob = {
                 var dx = other.x - this.home.x, dy = other.y - this.home.y;
                 if (dx * dx + dy * dy < this.reach * this.reach) {
                     this.collected = 0;
+                    var chime = this.entity.SoundEmitter;
+                    if (chime)
+                        chime.startPlaying = true;
                     sprite.glowEnabled = true;
                     sprite.brightness = 3;
                 }

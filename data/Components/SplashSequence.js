@@ -1,6 +1,6 @@
-// The splash screen: fades the logo in, shakes the camera as it lands, holds,
-// fades everything out and then loads the first playable level. Any of the
-// confirm keys skips it.
+// The splash screen: fades the logo in, shakes the camera and splashes as it
+// lands, holds, fades everything out and then loads the first playable
+// level. Any of the confirm keys skips it.
 var SplashSequence = {
     properties: {
         nextLevel: { type: 5, defaultValue: "Meadow" },
@@ -42,6 +42,8 @@ var SplashSequence = {
                 if (!this.shaken && t >= 1.2) {
                     this.shaken = true;
                     this.entity.space.camera.Shake(0.35, 0.6, 0.6);
+                    if (logo && logo.SoundEmitter)
+                        logo.SoundEmitter.startPlaying = true;
                 }
                 if (t >= end || CheckInput("menu_confirm") || CheckInput("pause")) {
                     this.leaving = true;

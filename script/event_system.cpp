@@ -3,6 +3,7 @@
 #include "core/console_log.h"
 #include "core/entity.h"
 #include "core/game.h"
+#include "script/script_object.h"
 #include "script/script_values.h"
 
 #include <algorithm>

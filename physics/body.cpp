@@ -1,0 +1,24 @@
+#include "physics/body.h"
+
+#include "core/angle.h"
+#include "core/transform.h"
+#include "physics/vector_math.h"
+
+namespace Trel {
+
+void Body::SetShape(std::unique_ptr<Shape> bodyShape, Vector2 scale) {
+    shape = std::move(bodyShape);
+    massData = shape->ComputeMass(density, scale);
+}
+
+void Integrate(Body& body, Transform& transform, float dt) {
+    body.onGround = false;
+    body.velocity.y -= body.gravityScale * gravity * dt;
+    body.impulse += body.force * dt;
+    body.velocity += body.impulse;
+    transform.translation += body.velocity * dt;
+    transform.rotation = WrapAngleOnce(transform.rotation + body.angularVelocity * dt);
+    body.impulse = {};
+}
+
+} // namespace Trel

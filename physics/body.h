@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/vector2.h"
+#include "physics/contact_record.h"
+#include "physics/shape.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Trel {
+
+class Transform;
+
+// Gravity's pull, scaled by each body's gravity scale, in units per second
+// squared.
+inline constexpr float gravity = 2.5f;
+
+// The simulated state of one rigid body. The body owns its shape alone, so a
+// pool that moves or refills its slots never leaves two bodies sharing one.
+struct Body {
+    // Builds the shape's mass data with the scale of this moment.
+    void SetShape(std::unique_ptr<Shape> bodyShape, Vector2 scale);
+
+    MassData massData;
+    float density = 1.0f;
+    float restitution = 0.6f;
+    float friction = 0.4f;
+    Vector2 velocity;
+    float angularVelocity = 0.0f;
+    // A velocity change for the next step, not divided by the mass.
+    Vector2 impulse;
+    // Acts in every step of the frame it is applied in.
+    Vector2 force;
+    bool isStatic = false;
+    bool rotationLocked = false;
+    bool ghost = false;
+    float gravityScale = 1.0f;
+    int32_t collisionGroup = 0;
+    // Set by the step's edge searches when the body lies on or under a level
+    // edge, cleared when it next moves.
+    bool onGround = false;
+    // The on-screen result of the last step that tested the body first.
+    bool active = true;
+    std::unique_ptr<Shape> shape;
+    // What the collision steps recorded since the body's last update.
+    std::vector<ContactRecord> stepContacts;
+};
+
+// One step of a dynamic body over `dt` (already time-scaled): gravity, the
+// force and the pending impulse reach the velocity, the velocity moves the
+// transform, and the impulse is spent. The rotation wraps once.
+void Integrate(Body& body, Transform& transform, float dt);
+
+} // namespace Trel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "physics/world_shape.h"
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace Trel {
+
+// Index pairs (first < second) of the placed shapes that may overlap, in
+// ascending order: every pair whose boxes meet, and every pair with a shape
+// that has no trustworthy box. So the pairs the edge tests would find
+// touching are all there, in the order a test of all pairs meets them.
+class BroadPhase {
+  public:
+    using Pair = std::pair<uint32_t, uint32_t>;
+
+    // `takesPart` marks the shapes to pair; the others are left out.
+    void FindPairs(std::span<const WorldShape> shapes, std::span<const uint8_t> takesPart,
+                   std::vector<Pair>& pairs);
+
+  private:
+    struct CellEntry {
+        uint64_t cell;
+        uint32_t index;
+    };
+    // Shapes with boxes, split into those the grid holds and those too
+    // large for it.
+    std::vector<uint32_t> gridded_;
+    std::vector<uint32_t> small_;
+    std::vector<uint32_t> large_;
+    std::vector<uint32_t> unbounded_;
+    std::vector<float> extents_;
+    std::vector<CellEntry> entries_;
+    std::vector<uint64_t> keys_;
+};
+
+} // namespace Trel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/vector2.h"
+#include "physics/manifold.h"
+#include "physics/world_shape.h"
+
+#include <array>
+
+namespace Trel {
+
+// A placed shape and its body's ground flag, which the polygon edge searches
+// set when the edge they pick is level.
+struct Collider {
+    const WorldShape* shape = nullptr;
+    bool* onGround = nullptr;
+};
+
+// Up to two points; only the first `count` are real.
+struct Segment {
+    std::array<Vector2, 2> points{};
+    int count = 0;
+};
+
+// Tests the pair (a first) and fills `m`; m.swapped says that m's body A is b.
+void Collide(Collider a, Manifold& m, Collider b);
+
+void CollidePolygons(Collider a, Manifold& m, Collider b);
+// The normal points from the polygon to the circle.
+void CollidePolygonCircle(Collider polygon, Manifold& m, Collider circle);
+void CollideCircles(Collider a, Manifold& m, Collider b);
+
+// The separating-axis test over a's edge normals that face b: the least
+// overlap and its edge, or no hit when one of them separates.
+struct LeastPenetration {
+    bool hit = false;
+    float penetration = 0.0f;
+    uint32_t edge = 0;
+};
+LeastPenetration FindLeastPenetration(const WorldShape& a, const WorldShape& b);
+
+// The edge of `body` whose normal most opposes the reference edge's; false
+// when there is none.
+bool FindIncidentEdge(Collider body, const Segment& reference, Segment& incident);
+
+// Keeps what lies on the negative side of the line n·p = c, with the crossing
+// point where the segment crosses it. Points on the line itself are kept only
+// when `keepOnLine` is set.
+Segment ClipSegmentToLine(const Segment& in, Vector2 n, float c, bool keepOnLine);
+
+} // namespace Trel

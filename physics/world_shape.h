@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/vector2.h"
+#include "physics/shape.h"
+
+#include <array>
+#include <cstdint>
+
+namespace Trel {
+
+class Transform;
+
+// A shape placed in the world by its entity's transform at one moment. The
+// collision step places every shape once; nothing moves while it tests.
+struct WorldShape {
+    ShapeType type = ShapeType::Polygon;
+    uint32_t count = 0;
+    std::array<Vector2, Polygon::maxVertices> vertices{};
+    // The world polygon's outward edge normals, taken from the placed edges
+    // so that any scale, mirrored ones included, keeps them outward.
+    std::array<Vector2, Polygon::maxVertices> normals{};
+    // The polygon's placed centroid, or the circle's centre.
+    Vector2 centroid;
+    // The circle's radius times the entity's x scale.
+    float radius = 0.0f;
+    // The box around the shape, for pairing; meaningful when `bounded`.
+    Vector2 lower;
+    Vector2 upper;
+    // False when the shape may meet others beyond its box: a polygon that is
+    // not convex and counter-clockwise, flat in the world, or not finite.
+    bool bounded = false;
+};
+
+void PlaceShape(const Shape& shape, Transform& transform, WorldShape& placed);
+
+} // namespace Trel

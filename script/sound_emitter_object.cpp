@@ -1,0 +1,37 @@
+#include "audio/sound_emitter.h"
+#include "script/property_accessors.h"
+#include "script/script_object.h"
+#include "script/script_values.h"
+
+namespace Trel {
+
+ScriptTemplate SoundEmitter::scriptTemplate("SoundEmitter");
+
+namespace {
+// "SetParameter"(index, value): the value of the event's parameter from the
+// next update on; an index outside the event's parameters does nothing.
+void SetParameter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+    v8::Isolate* isolate = info.GetIsolate();
+    ScriptEntry entry(isolate);
+    const int32_t index = ToInt32(isolate, info[0]);
+    const float value = ToFloat(isolate, info[1]);
+    // The conversions may have run script that removed the component.
+    auto* emitter = static_cast<SoundEmitter*>(
+        CellOf<Component>(info.Holder(), SoundEmitter::scriptTemplate.type).Get());
+    if (emitter && index >= 0 && static_cast<size_t>(index) < emitter->values.size())
+        emitter->values[static_cast<size_t>(index)] = value;
+}
+} // namespace
+
+void SoundEmitter::BindScript(v8::Isolate* isolate) {
+    ScriptEntry entry(isolate, ScriptEntry::Context::Skip);
+    const v8::Local<v8::ObjectTemplate> made = scriptTemplate.Build(isolate);
+    AddMethods(made, {{"SetParameter", SetParameter}});
+    BindProperties(made, scriptTemplate.type);
+}
+
+void SoundEmitter::ReleaseScriptTemplate() {
+    scriptTemplate.Release();
+}
+
+} // namespace Trel

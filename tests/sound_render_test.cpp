@@ -1,0 +1,130 @@
+#include "audio/sound_emitter.h"
+#include "audio/sound_manager.h"
+#include "child_process.h"
+#include "core/entity.h"
+#include "core/space.h"
+#include "game_fixture.h"
+#include "sound_fixture.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace Trel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* roleVariable = "TREL_SOUND_RENDER_EFFECTS";
+
+// Inside the child: an emitter plays the 0.3 s tone "event:/Tone" as a sound
+// effect, with the switch as the parent set it, onto the device OpenAL Soft
+// was configured with, for 0.6 s of real time.
+void RenderTone(bool soundEffects) {
+    testing::SoundBankFolder folder{{"Tone", "tone.wav", 0.3}};
+    testing::TestGame t;
+    t.game->exeFolder = folder.data.exeFolder.string();
+    t.game->dataFolder = "/Data/";
+    t.game->sound = std::make_unique<SoundManager>();
+    ASSERT_TRUE(t.game->sound->Initialize());
+    t.game->sound->LoadBank("Master Bank.bank");
+    t.game->sound->LoadBank("Master Bank.strings.bank");
+    SoundEmitter::RegisterType();
+    SoundEmitter::playSoundEffects = soundEffects;
+    Entity& entity = *t.game->CreateSpace("main").CreateEntity("Speaker").Get();
+    Component& emitter = *entity.AddComponent("SoundEmitter").Get();
+    emitter.SetString("soundCue", "event:/Tone");
+    emitter.SetBool("startPlaying", true);
+    entity.InitializeComponents();
+    const auto end = std::chrono::steady_clock::now() + 600ms;
+    while (std::chrono::steady_clock::now() < end) {
+        SoundEmitter::UpdateAll(0.016f);
+        t.game->sound->Update();
+        std::this_thread::sleep_for(5ms);
+    }
+    SoundEmitter::ClearAll();
+    t.game->sound->Release();
+}
+
+struct Rendered {
+    double peak = 0.0;
+    double loudSeconds = 0.0;
+    double crossingsPerSecond = 0.0;
+};
+
+// What the wave file holds, from its first channel: the peak, and between
+// the first and the last sample above a tenth of the peak the duration and
+// the rate of sign changes (twice the frequency of a tone).
+Rendered Analyse(const std::filesystem::path& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        ADD_FAILURE() << "no wave file at " << path;
+        return {};
+    }
+    std::vector<float> frames(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_float(file, frames.data(), info.frames);
+    sf_close(file);
+    std::vector<float> first;
+    for (size_t i = 0; i < frames.size(); i += static_cast<size_t>(info.channels))
+        first.push_back(frames[i]);
+    Rendered rendered;
+    for (float sample : first)
+        rendered.peak = std::max(rendered.peak, static_cast<double>(std::fabs(sample)));
+    if (rendered.peak < 1e-3)
+        return rendered;
+    size_t begin = first.size();
+    size_t last = 0;
+    for (size_t i = 0; i < first.size(); ++i) {
+        if (std::fabs(first[i]) > rendered.peak / 10) {
+            begin = std::min(begin, i);
+            last = i;
+        }
+    }
+    int crossings = 0;
+    for (size_t i = begin + 1; i <= last; ++i)
+        crossings += (first[i - 1] < 0.0f) != (first[i] < 0.0f);
+    rendered.loudSeconds = static_cast<double>(last - begin) / info.samplerate;
+    rendered.crossingsPerSecond = crossings / rendered.loudSeconds;
+    return rendered;
+}
+
+// OpenAL Soft reads its settings once per process, so each rendering runs
+// in a process of its own: this test's program again, with only this test
+// and the switch in its environment.
+TEST(SoundRender, A440HzToneReallyPlaysAndNothingWithSoundEffectsOff) {
+    if (const char* role = std::getenv(roleVariable)) {
+        RenderTone(std::string(role) == "on");
+        return;
+    }
+    testing::TempDataFolder scratch;
+    const std::filesystem::path config = scratch.exeFolder / "alsoft.conf";
+    for (const char* effects : {"on", "off"}) {
+        SCOPED_TRACE(effects);
+        const std::filesystem::path wave = scratch.exeFolder / (std::string(effects) + ".wav");
+        std::ofstream(config) << "[wave]\nfile = " << wave.string() << "\n";
+        const std::optional<testing::ProgramResult> ran = testing::RunProgram(
+            {"/proc/self/exe", "--gtest_filter=SoundRender.*"},
+            testing::EnvironmentWith({std::string(roleVariable) + "=" + effects,
+                                      "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config.string()}),
+            scratch.exeFolder, 30s);
+        ASSERT_TRUE(ran);
+        ASSERT_EQ(ran->exitCode, 0) << ran->output;
+        const Rendered rendered = Analyse(wave);
+        if (std::string(effects) == "off") {
+            EXPECT_LT(rendered.peak, 1e-3);
+            continue;
+        }
+        EXPECT_GT(rendered.peak, 0.1);
+        EXPECT_NEAR(rendered.loudSeconds, 0.3, 0.05);
+        EXPECT_NEAR(rendered.crossingsPerSecond, 880.0, 880.0 * 0.03);
+    }
+}
+
+} // namespace
+} // namespace Trel
