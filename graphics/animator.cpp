@@ -1,5 +1,6 @@
 #include "graphics/animator.h"
 
+#include "audio/sound_emitter.h"
 #include "content/animation.h"
 #include "core/console_log.h"
 #include "core/entity.h"
@@ -40,15 +41,14 @@ void ApplyHitBoxes(Entity& owner, const AnimationFrame& frame) {
     }
 }
 
-// Asks the entity's sound emitter to load the cue and play it once. Only a
-// native emitter is asked: writing a script component's property could run
-// script in the middle of an update.
+// Asks the entity's sound emitter to load the cue and to start that new
+// instance at its next update.
 void RequestFrameSound(Entity& owner, const std::string& cue) {
-    Component* emitter = owner.GetComponent("SoundEmitter").Get();
-    if (!emitter || emitter->kind != ComponentKind::System)
+    auto* emitter = dynamic_cast<SoundEmitter*>(owner.GetComponent("SoundEmitter").Get());
+    if (!emitter)
         return;
-    emitter->SetString("soundCue", cue);
-    emitter->SetBool("startPlaying", true);
+    emitter->soundCue = cue;
+    emitter->startPlaying = true;
 }
 
 } // namespace

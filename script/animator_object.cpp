@@ -1,5 +1,7 @@
 #include "content/animation.h"
 #include "graphics/animator.h"
+#include "script/property_accessors.h"
+#include "script/script_object.h"
 #include "script/script_values.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+#include "audio/sound_emitter.h"
+#include "audio/sound_manager.h"
 #include "content/animation.h"
 #include "content/image.h"
 #include "event_fixture.h"
@@ -5,6 +7,8 @@
 #include "graphics/sprite.h"
 #include "physics/hit_box_manager.h"
 #include "recording_console.h"
+#include "script/script_object.h"
+#include "sound_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +21,6 @@ namespace {
 using testing::ConsoleCapture;
 using testing::Count;
 using testing::DataOf;
-
-// Stands in for the sound emitter: it plays its cue once for every request
-// it finds at its update, as the emitter does with a non-looping request.
-struct Emitter : SystemComponent<Emitter> {
-    std::string soundCue;
-    bool startPlaying = false;
-    std::vector<std::string> played;
-    void Initialize() override {}
-    void Shutdown() override {}
-    void Update(float) override {
-        if (!startPlaying)
-            return;
-        startPlaying = false;
-        played.push_back(soundCue);
-    }
-};
 
 AnimationFrame Frame(const std::string& image, float duration) {
     AnimationFrame frame;
@@ -63,11 +51,7 @@ struct AnimatorWorld : testing::EventWorld {
         Sprite::RegisterType();
         HitBoxManager::RegisterType();
         Animator::RegisterType();
-        Emitter::Register(
-            "SoundEmitter",
-            {{"soundCue", PropertyInfo(FieldOf<&Emitter::soundCue>(), "")},
-             {"startPlaying", PropertyInfo(FieldOf<&Emitter::startPlaying>(), false)}},
-            false);
+        SoundEmitter::RegisterType();
         EventWorld::SetUp();
         Add(MakeAnimation("Loop4", true, {0.1f, 0.1f, 0.1f, 0.1f}));
         Add(MakeAnimation("Once3", false, {0.1f, 0.1f, 0.1f}));
@@ -83,11 +67,6 @@ struct AnimatorWorld : testing::EventWorld {
                     ReturnObject(info, found->ScriptObject());
             },
             this);
-    }
-
-    void TearDown() override {
-        EventWorld::TearDown();
-        Emitter::ClearAll();
     }
 
     // Files the animation and an image for each of its frames.
@@ -114,12 +93,6 @@ struct AnimatorWorld : testing::EventWorld {
         return static_cast<T&>(*entity.GetComponent(type).Get());
     }
     static Animator& AnimatorOf(Entity& entity) { return Of<Animator>(entity, "Animator"); }
-
-    // One frame's animator and emitter updates, in the game update's order.
-    static void Step(float dt) {
-        Animator::UpdateAll(dt);
-        Emitter::UpdateAll(dt);
-    }
 };
 
 TEST_F(AnimatorWorld, TheQueueMovesThroughFramesAndAnimationsByTheirDurations) {
@@ -210,26 +183,51 @@ TEST_F(AnimatorWorld, EveryUpdateShowsTheFramesImageOnTheSprite) {
     EXPECT_EQ(sprite.currentImage, "Loop41");
 }
 
-TEST_F(AnimatorWorld, AFramesSoundIsRequestedOnceWhenTheFrameIsEntered) {
-    Animation& roar = Add(MakeAnimation("Roar", false, {0.5f, 0.1f}));
-    roar.frames[0].sound = "event:/roar";
-    roar.frames[1].sound = "event:/growl";
+// On the sound manager of OpenAL Soft's null device, with a bank of two
+// five-second tones: a sound started again would still be playing.
+struct AnimatorSound : AnimatorWorld {
+    void SetUp() override {
+        AnimatorWorld::SetUp();
+        ASSERT_TRUE(bankFolder.LoadInto(*t.game));
+        Animation& roar = Add(MakeAnimation("Roar", false, {0.5f, 0.1f}));
+        roar.frames[0].sound = "event:/Roar";
+        roar.frames[1].sound = "event:/Growl";
+    }
+
+    // One frame: the animators, the emitters, then the sound layer.
+    void Step(float dt) {
+        Animator::UpdateAll(dt);
+        SoundEmitter::UpdateAll(dt);
+        t.game->sound->Update();
+    }
+    size_t Instances() const { return t.game->sound->studioSystem->InstanceCount(); }
+
+    testing::SoundBankFolder bankFolder{{"Roar", "roar.wav", 5.0}, {"Growl", "growl.wav", 5.0}};
+};
+
+TEST_F(AnimatorSound, AFramesSoundStartsOnceWhenTheFrameIsEntered) {
     Entity& entity = Make("a", {"SoundEmitter"});
-    Emitter& emitter = Of<Emitter>(entity, "SoundEmitter");
+    const SoundEmitter& emitter = Of<SoundEmitter>(entity, "SoundEmitter");
 
     // Frame 0 is entered by "Set" itself, then shown for ten updates.
     Run("a.Set('Roar')");
     for (int i = 0; i < 10; ++i)
         Step(0.01f);
-    EXPECT_EQ(emitter.played, std::vector<std::string>{"event:/roar"});
-    // The last frame is entered once, however long the animation rests on it.
+    EXPECT_EQ(Instances(), 1u);
+    ASSERT_NE(emitter.handle, nullptr);
+    const platform::InstanceId roar = emitter.handle->instance;
+    EXPECT_EQ(t.game->sound->studioSystem->GetPlaybackState(roar),
+              platform::PlaybackState::Playing);
+    // The last frame is entered once, however long the animation rests on
+    // it; the roar plays on beside it.
     for (int i = 0; i < 10; ++i)
         Step(0.1f);
-    EXPECT_EQ(emitter.played, (std::vector<std::string>{"event:/roar", "event:/growl"}));
+    EXPECT_EQ(Instances(), 2u);
+    EXPECT_NE(emitter.handle->instance, roar);
     // "Set" again enters frame 0 again.
     Run("a.Set('Roar')");
     Step(0.01f);
-    EXPECT_EQ(emitter.played.size(), 3u);
+    EXPECT_EQ(Instances(), 3u);
 }
 
 TEST_F(AnimatorWorld, EnteringAFrameSetsItsHitBoxesMirroredWithTheSprite) {
