@@ -15,6 +15,8 @@
 #define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
 #define STBI_ONLY_GIF
+// No GPU takes more than this; what a GPU takes is checked before decoding.
+#define STBI_MAX_DIMENSIONS 32768
 #include <stb/stb_image.h>
 
 namespace Trel {
@@ -257,6 +259,15 @@ bool GraphicsDevice::CreatePixelShader(GraphicsHandle& handle, const std::string
 
 bool GraphicsDevice::LoadTexture(GraphicsHandle& handle, const std::string& path) {
     int w = 0, h = 0, channels = 0;
+    // The header alone first: a few bytes can declare an image that takes
+    // seconds and gigabytes to decode, only for the GPU to refuse it.
+    if (gpu_ && stbi_info(path.c_str(), &w, &h, &channels) &&
+        std::max(w, h) > gpu_->MaxTextureSize()) {
+        ReportError("TEXTURE TOO LARGE: " + path + " is " + std::to_string(w) + " x " +
+                    std::to_string(h) + ", over this GPU's " +
+                    std::to_string(gpu_->MaxTextureSize()));
+        return false;
+    }
     stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!pixels || !gpu_) {
         stbi_image_free(pixels);

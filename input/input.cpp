@@ -125,7 +125,9 @@ void Input::PollKeyboard() {
 }
 
 void Input::PollMouse() {
-    cursor = platform::Devices().Cursor();
+    platform::InputDevices& devices = platform::Devices();
+    cursor = devices.Cursor();
+    mouseDown = devices.Mouse();
     for (size_t entry = 0; entry < mouseDown.size(); ++entry)
         mouseState[entry] = ButtonStateOf(previousMouseDown[entry], mouseDown[entry]);
     previousMouseDown = mouseDown;

@@ -52,7 +52,7 @@ struct GamepadState {
 // The whole input state of the process: there is no input object.
 class Input {
   public:
-    static constexpr int mouseEntries = 5;
+    static constexpr int mouseEntries = platform::mouseFlagCount;
 
     // Every start of a run: autoplay off, the method from pad 0, the action
     // tables filled (entries already present stay as they are).
@@ -72,8 +72,8 @@ class Input {
 
     static std::array<bool, platform::virtualKeyCount> keys;
     static std::array<bool, platform::virtualKeyCount> previousKeys;
-    // Left, right, middle, wheel up, wheel down, as the window's message
-    // handling leaves them.
+    // Left, right, middle, wheel up, wheel down, as the window's messages
+    // had left them at the latest mouse poll.
     static std::array<bool, mouseEntries> mouseDown;
     static std::array<bool, mouseEntries> previousMouseDown;
     static std::array<ButtonState, mouseEntries> mouseState;

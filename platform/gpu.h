@@ -77,6 +77,9 @@ class Gpu {
 
     // The renderer's name (GL_RENDERER), to tell software renderers apart.
     virtual std::string RendererName() const = 0;
+    // The widest and the tallest texture it takes, in pixels; any thread may
+    // ask.
+    virtual int MaxTextureSize() const = 0;
 
     // Compiles one stage's GLSL; the driver's log goes to `log`.
     virtual GpuName CreateProgram(ShaderStage stage, const std::string& glsl, std::string& log) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace Trel::platform {
@@ -52,6 +53,11 @@ constexpr int padSlots = 4;
 // Windows virtual-key codes run 0 to 222 here.
 constexpr int virtualKeyCount = 223;
 
+// The mouse as the window's messages leave it: left, right and middle button
+// down, then a wheel notch up and down. Every message ends the last notch.
+constexpr int mouseFlagCount = 5;
+using MouseFlags = std::array<bool, mouseFlagCount>;
+
 // A point in the game window's client pixels.
 struct ClientPoint {
     int32_t x = 0;
@@ -66,6 +72,7 @@ class InputDevices {
     // down now or was pressed since the last query of that key; the query
     // forgets the press, so a tap between two polls is seen exactly once.
     virtual bool QueryKey(int virtualKey) = 0;
+    virtual MouseFlags Mouse() = 0;
     // The mouse cursor relative to the game window's client area.
     virtual ClientPoint Cursor() = 0;
     // Reads pad slot 0 to 3: padReadOk with the state, or padNotConnected

@@ -50,8 +50,8 @@ float Argument(const v8::FunctionCallbackInfo<v8::Value>& info, int index) {
 namespace calls {
 
 void GetTransform(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
-    const Camera* camera = CameraIn(info.Holder());
+    const ScriptCall<CameraIn> call(info);
+    const Camera* camera = call.Receiver();
     if (!camera)
         return;
     // Only a space's live camera hands out objects.
@@ -63,41 +63,39 @@ void GetTransform(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>
 }
 
 void GetSize(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
-    if (const Camera* camera = CameraIn(info.Holder()))
-        info.GetReturnValue().Set(static_cast<double>(camera->size));
+    OnReceiver<CameraIn>(info, [&](const Camera& camera) {
+        info.GetReturnValue().Set(static_cast<double>(camera.size));
+    });
 }
 
 void SetSize(v8::Local<v8::Name>, v8::Local<v8::Value> assigned,
              const v8::PropertyCallbackInfo<void>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    const ScriptCall<CameraIn> call(info);
     const float size = ToFloat(info.GetIsolate(), assigned);
-    if (Camera* camera = CameraIn(info.Holder()))
+    if (Camera* camera = call.Receiver())
         camera->SetSize(size);
 }
 
 void Zoom(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    const ScriptCall<CameraIn> call(info);
     const float amount = Argument(info, 0);
     const float seconds = Argument(info, 1);
-    if (Camera* camera = CameraIn(info.Holder()))
+    if (Camera* camera = call.Receiver())
         camera->Zoom(amount, seconds);
 }
 
 void StopZooming(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
-    if (Camera* camera = CameraIn(info.Holder()))
-        camera->StopZooming();
+    OnReceiver<CameraIn>(info, [](Camera& camera) { camera.StopZooming(); });
 }
 
 void Pan(const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    const ScriptCall<CameraIn> call(info);
     float x = 0.0f;
     float y = 0.0f;
     if (info[0]->IsObject()) {
         const v8::Local<v8::Object> point = info[0].As<v8::Object>();
-        const v8::Local<v8::Context> context = entry.Entered();
+        const v8::Local<v8::Context> context = call.Entered();
         v8::Local<v8::Value> read;
         if (!point->Get(context, ScriptString(isolate, "y")).ToLocal(&read))
             return;
@@ -107,50 +105,46 @@ void Pan(const v8::FunctionCallbackInfo<v8::Value>& info) {
         x = ToFloat(isolate, read);
     }
     const float seconds = Argument(info, 1);
-    if (Camera* camera = CameraIn(info.Holder()))
+    if (Camera* camera = call.Receiver())
         camera->Pan(x, y, seconds);
 }
 
 void StopPanning(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
-    if (Camera* camera = CameraIn(info.Holder()))
-        camera->StopPanning();
+    OnReceiver<CameraIn>(info, [](Camera& camera) { camera.StopPanning(); });
 }
 
 void Follow(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    const ScriptCall<CameraIn> call(info);
     const Handlet<Entity> target = CellOf<Entity>(info[0], Entity::scriptTemplate.type);
     // Anything but a living entity's object leaves the camera as it was.
     if (!target)
         return;
-    if (Camera* camera = CameraIn(info.Holder()))
+    if (Camera* camera = call.Receiver())
         camera->followTarget = target;
 }
 
 void StopFollowing(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
-    if (Camera* camera = CameraIn(info.Holder()))
-        camera->followTarget = {};
+    OnReceiver<CameraIn>(info, [](Camera& camera) { camera.followTarget = {}; });
 }
 
 void Shake(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    const ScriptCall<CameraIn> call(info);
     const float displacement = Argument(info, 0);
     const float duration = Argument(info, 1);
     const float sizeAmplitude = Argument(info, 2);
     const float rotationAmplitude =
         info.Length() < 4 ? Camera::defaultRotationIntensity : Argument(info, 3);
-    if (Camera* camera = CameraIn(info.Holder()))
+    if (Camera* camera = call.Receiver())
         camera->Shake(displacement, duration, sizeAmplitude, rotationAmplitude);
 }
 
 void SetOffset(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    const ScriptCall<CameraIn> call(info);
     const Vector2 offset{Argument(info, 0), Argument(info, 1)};
     // A third coordinate is converted, as scripts may rely on its conversion
     // running, and has nowhere to go.
     static_cast<void>(Argument(info, 2));
-    if (Camera* camera = CameraIn(info.Holder()))
+    if (Camera* camera = call.Receiver())
         camera->offset = offset;
 }
 

@@ -37,9 +37,9 @@ namespace calls {
 // name is the component's type name.
 void GetComponentObject(v8::Local<v8::Name> property,
                         const v8::PropertyCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    const ScriptCall<EntityIn> call(info);
     const std::string typeName = ToStdString(info.GetIsolate(), property);
-    Entity* entity = EntityIn(info.Holder());
+    Entity* entity = call.Receiver();
     if (!entity)
         return;
     if (Component* component = entity->GetComponent(typeName).Get())
@@ -47,29 +47,28 @@ void GetComponentObject(v8::Local<v8::Name> property,
 }
 
 void GetSpace(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
-    const Entity* entity = EntityIn(info.Holder());
+    const ScriptCall<EntityIn> call(info);
+    const Entity* entity = call.Receiver();
     if (entity && entity->space)
         ReturnObject(info, entity->space->ScriptObject());
 }
 
 void GetTransform(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
-    if (Entity* entity = EntityIn(info.Holder()))
-        ReturnObject(info, entity->TransformObject());
+    OnReceiver<EntityIn>(info,
+                         [&](Entity& entity) { ReturnObject(info, entity.TransformObject()); });
 }
 
 void GetName(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
-    if (const Entity* entity = EntityIn(info.Holder()))
-        info.GetReturnValue().Set(ScriptString(info.GetIsolate(), entity->name));
+    OnReceiver<EntityIn>(info, [&](const Entity& entity) {
+        info.GetReturnValue().Set(ScriptString(info.GetIsolate(), entity.name));
+    });
 }
 
 // The module object of the entity's script component of the type.
 void GetModule(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    const ScriptCall<EntityIn> call(info);
     const std::string typeName = ToStdString(info.GetIsolate(), info[0]);
-    const Entity* entity = EntityIn(info.Holder());
+    const Entity* entity = call.Receiver();
     if (!entity)
         return;
     Component* component = entity->GetComponent(typeName).Get();
@@ -78,9 +77,9 @@ void GetModule(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void GetComponentKept(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    const ScriptCall<EntityIn> call(info);
     const std::string typeName = ToStdString(info.GetIsolate(), info[0]);
-    const Entity* entity = EntityIn(info.Holder());
+    const Entity* entity = call.Receiver();
     if (!entity)
         return;
     // Only an object made earlier is given: asking does not make one.
@@ -89,16 +88,16 @@ void GetComponentKept(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void HasComponent(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    const ScriptCall<EntityIn> call(info);
     const std::string typeName = ToStdString(info.GetIsolate(), info[0]);
-    if (const Entity* entity = EntityIn(info.Holder()))
+    if (const Entity* entity = call.Receiver())
         info.GetReturnValue().Set(entity->HasComponent(typeName));
 }
 
 void DispatchEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    const ScriptCall<EntityIn> call(info);
     const std::string eventName = ToStdString(info.GetIsolate(), info[0]);
-    const Entity* entity = EntityIn(info.Holder());
+    const Entity* entity = call.Receiver();
     if (!entity || !entity->events)
         return;
     // A listener may destroy the entity, which lets go of its table.
@@ -107,8 +106,8 @@ void DispatchEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void Destroy(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
-    Entity* entity = EntityIn(info.Holder());
+    const ScriptCall<EntityIn> call(info);
+    Entity* entity = call.Receiver();
     if (!entity)
         return;
     if (game->debugMessageSetting == 1 || game->debugMessageSetting == 2) {
@@ -124,17 +123,17 @@ void Destroy(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void OnScreen(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
-    const Entity* entity = EntityIn(info.Holder());
+    const ScriptCall<EntityIn> call(info);
+    const Entity* entity = call.Receiver();
     if (entity && entity->space)
         info.GetReturnValue().Set(entity->space->IsOnScreen(*entity));
 }
 
 void FollowEntity(const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    const ScriptCall<EntityIn> call(info);
     const Vector2 offset{ToFloat(isolate, info[1]), ToFloat(isolate, info[2])};
-    Entity* entity = EntityIn(info.Holder());
+    Entity* entity = call.Receiver();
     const Entity* other = EntityIn(info[0]);
     if (!entity || !other)
         return;

@@ -8,6 +8,8 @@
 
 namespace Trel {
 
+class Component;
+
 // Internal fields of every script object the engine makes from its own
 // templates. Field 0 says which native object the script object stands for;
 // the type tag lets a callback refuse a receiver made from another template
@@ -46,6 +48,33 @@ template <class Info> void ReturnObject(const Info& info, v8::Local<v8::Object> 
         info.GetReturnValue().Set(object);
 }
 
+// Opens a native callback whose receiver is an engine object: enters the
+// engine, and finds the native object behind the receiver through `find`,
+// which checks the receiver's type tag. Receiver() looks again at every
+// call, and is null when the receiver is not of the type or its object is
+// gone: converting an argument can run script that removes the object or
+// moves it, so callbacks convert first and take the object after.
+template <auto find> class ScriptCall {
+  public:
+    template <class Info>
+    explicit ScriptCall(const Info& info) : entry_(info.GetIsolate()), holder_(info.Holder()) {}
+
+    auto Receiver() const { return find(holder_); }
+    v8::Local<v8::Context> Entered() const { return entry_.Entered(); }
+
+  private:
+    ScriptEntry entry_;
+    v8::Local<v8::Object> holder_;
+};
+
+// A callback that converts nothing: `body` runs on the receiver's native
+// object, and does not run when there is none.
+template <auto find, class Info, class Body> void OnReceiver(const Info& info, Body body) {
+    const ScriptCall<find> call(info);
+    if (auto* native = call.Receiver())
+        body(*native);
+}
+
 // The members of a template: accessors without setters, and methods.
 struct ScriptGetter {
     const char* name;
@@ -82,6 +111,12 @@ template <class T> Handlet<T> CellOf(v8::Local<v8::Value> value, const ScriptTyp
         return {};
     return Handlet<T>(static_cast<HandleCell<T>*>(native.As<v8::External>()->Value()),
                       generation.As<v8::Uint32>()->Value());
+}
+
+// The pooled component of type T that an object of T's template stands
+// for; null when the value is not one or its component is gone.
+template <class T> T* ComponentIn(v8::Local<v8::Value> value) {
+    return static_cast<T*>(CellOf<Component>(value, T::scriptTemplate.type).Get());
 }
 
 // Whether `value` is an object of any of the engine's types, bound to its

@@ -12,12 +12,11 @@ namespace {
 // next update on; an index outside the event's parameters does nothing.
 void SetParameter(const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    const ScriptCall<ComponentIn<SoundEmitter>> call(info);
     const int32_t index = ToInt32(isolate, info[0]);
     const float value = ToFloat(isolate, info[1]);
     // The conversions may have run script that removed the component.
-    auto* emitter = static_cast<SoundEmitter*>(
-        CellOf<Component>(info.Holder(), SoundEmitter::scriptTemplate.type).Get());
+    SoundEmitter* emitter = call.Receiver();
     if (emitter && index >= 0 && static_cast<size_t>(index) < emitter->values.size())
         emitter->values[static_cast<size_t>(index)] = value;
 }

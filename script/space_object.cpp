@@ -24,21 +24,17 @@ Space* SpaceIn(v8::Local<v8::Value> value) {
 namespace calls {
 
 void GetCamera(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
-    if (Space* space = SpaceIn(info.Holder()))
-        ReturnObject(info, space->CameraObject());
+    OnReceiver<SpaceIn>(info, [&](Space& space) { ReturnObject(info, space.CameraObject()); });
 }
 
 void GetPaused(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
-    if (const Space* space = SpaceIn(info.Holder()))
-        info.GetReturnValue().Set(space->paused);
+    OnReceiver<SpaceIn>(info, [&](const Space& space) { info.GetReturnValue().Set(space.paused); });
 }
 
 void DispatchEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    const ScriptCall<SpaceIn> call(info);
     const std::string eventName = ToStdString(info.GetIsolate(), info[0]);
-    const Space* space = SpaceIn(info.Holder());
+    const Space* space = call.Receiver();
     if (!space)
         return;
     const std::shared_ptr<EventSystem> events = space->events;
@@ -87,12 +83,12 @@ std::optional<Description> ReadDescription(v8::Isolate* isolate, v8::Local<v8::O
 
 void CreateEntity(const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    const ScriptCall<SpaceIn> call(info);
     if (!info[0]->IsObject())
         return;
     const std::optional<Description> description =
         ReadDescription(isolate, info[0].As<v8::Object>());
-    Space* space = SpaceIn(info.Holder());
+    Space* space = call.Receiver();
     if (!description || !space)
         return;
     const Handlet<Entity> made =
@@ -149,22 +145,21 @@ void ReturnEntities(const v8::FunctionCallbackInfo<v8::Value>& info,
 }
 
 void FindEntitiesByName(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    const ScriptCall<SpaceIn> call(info);
     const std::string entityName = ToStdString(info.GetIsolate(), info[0]);
-    if (const Space* space = SpaceIn(info.Holder()))
+    if (const Space* space = call.Receiver())
         ReturnEntities(info, space->FindEntitiesByName(entityName));
 }
 
 void GetAllEntities(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
-    if (const Space* space = SpaceIn(info.Holder()))
-        ReturnEntities(info, space->GetAllEntities());
+    OnReceiver<SpaceIn>(info,
+                        [&](const Space& space) { ReturnEntities(info, space.GetAllEntities()); });
 }
 
 void GetParallaxLayers(const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
-    const Space* space = SpaceIn(info.Holder());
+    const ScriptCall<SpaceIn> call(info);
+    const Space* space = call.Receiver();
     if (!space)
         return;
     std::vector<v8::Local<v8::Value>> elements;
@@ -181,9 +176,9 @@ void GetParallaxLayers(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void GetParallaxOffset(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
-    if (const Space* space = SpaceIn(info.Holder()))
-        info.GetReturnValue().Set(static_cast<double>(space->parallaxOffset));
+    OnReceiver<SpaceIn>(info, [&](const Space& space) {
+        info.GetReturnValue().Set(static_cast<double>(space.parallaxOffset));
+    });
 }
 
 } // namespace calls

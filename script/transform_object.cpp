@@ -41,28 +41,28 @@ template <Vector2 Transform::*Member>
 void SetPart(v8::Local<v8::Name>, v8::Local<v8::Value> assigned,
              const v8::PropertyCallbackInfo<void>& info) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    const ScriptCall<TransformOf> call(info);
     // Only an object has coordinates to copy; anything else stores nothing.
     if (!assigned->IsObject())
         return;
     const std::optional<Vector2> point = ScriptToVec2(isolate, assigned);
     if (!point)
         return;
-    if (Transform* transform = TransformOf(info.Holder()))
+    if (Transform* transform = call.Receiver())
         transform->*Member = *point;
 }
 
 void GetRotation(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
-    if (const Transform* transform = TransformOf(info.Holder()))
-        info.GetReturnValue().Set(static_cast<double>(transform->rotation));
+    OnReceiver<TransformOf>(info, [&](const Transform& transform) {
+        info.GetReturnValue().Set(static_cast<double>(transform.rotation));
+    });
 }
 
 void SetWrappedRotation(v8::Local<v8::Name>, v8::Local<v8::Value> assigned,
                         const v8::PropertyCallbackInfo<void>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    const ScriptCall<TransformOf> call(info);
     const float radians = ToFloat(info.GetIsolate(), assigned);
-    if (Transform* transform = TransformOf(info.Holder()))
+    if (Transform* transform = call.Receiver())
         transform->SetRotation(radians);
 }
 

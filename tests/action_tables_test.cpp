@@ -47,8 +47,8 @@ void Apply(platform::FakeInputDevices& devices, const Sample& sample) {
     for (int key : sample.keys)
         devices.down[static_cast<size_t>(key)] = true;
     devices.SetPad(0, sample.pad);
-    Input::mouseDown[0] = sample.mouseLeft;
-    Input::mouseDown[1] = sample.mouseRight;
+    devices.mouse[0] = sample.mouseLeft;
+    devices.mouse[1] = sample.mouseRight;
 }
 
 enum Table { system, gameTable };
@@ -254,16 +254,18 @@ TEST_F(ActionTables, KeyboardOnlyActionsIgnoreEveryPadControl) {
     }
 }
 
-TEST_F(ActionTables, ZoomFollowsTheWheelFlagsAtQueryTime) {
-    Input::mouseDown[3] = true;
+TEST_F(ActionTables, ZoomFollowsTheWheelFlagsOfTheLatestPoll) {
+    devices().mouse[3] = true;
     Input::Poll();
     EXPECT_TRUE(Input::CheckInput("zoom_in"));
     EXPECT_FALSE(Input::CheckInput("zoom_out"));
-    // The next message clears the flag; the polled state still says pressed.
-    Input::mouseDown[3] = false;
+    // The next message clears the flag, which the next poll reads.
+    devices().mouse[3] = false;
+    EXPECT_TRUE(Input::CheckInput("zoom_in"));
+    Input::Poll();
     EXPECT_FALSE(Input::CheckInput("zoom_in"));
     // A flag left standing across polls keeps zooming.
-    Input::mouseDown[4] = true;
+    devices().mouse[4] = true;
     Input::Poll();
     Input::Poll();
     EXPECT_TRUE(Input::CheckInput("zoom_out"));

@@ -343,6 +343,46 @@ TEST_F(HandleDevice, MissingTextureIsReportedAndLeavesTheHandle) {
     EXPECT_TRUE(device.textures.empty());
 }
 
+TEST_F(HandleDevice, ImagesLargerThanTheGpuTakesAreRefusedBeforeDecoding) {
+    TempDataFolder folder;
+    // 35 bytes declaring a 15682 by 20045 canvas around one pixel: decoding
+    // it would take gigabytes.
+    const std::string hugeGif("GIF89a\x42\x3d\x4d\x4e\x80\x00\x00"
+                              "\x00\x00\x00\xff\xff\xff"
+                              "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                              "\x02\x02\x44\x01\x00\x3b",
+                              35);
+    const std::string gif = folder.AddFile("Textures/huge.gif", hugeGif).string();
+    const struct {
+        int width, height, gpuMax;
+        bool loads;
+    } cases[] = {{65, 1, 64, false}, {1, 65, 64, false}, {64, 64, 64, true}, {64, 2, 16384, true}};
+    Start();
+    for (const auto& c : cases) {
+        const std::string path = (folder.exeFolder / ("image" + std::to_string(c.width) + "x" +
+                                                      std::to_string(c.height) + ".png"))
+                                     .string();
+        const std::vector<uint8_t> pixels(size_t(c.width) * c.height * 4, 200);
+        ASSERT_TRUE(stbi_write_png(path.c_str(), c.width, c.height, 4, pixels.data(), c.width * 4));
+        gpu->maxTextureSize = c.gpuMax;
+        ClearLog();
+        GraphicsHandle handle;
+        EXPECT_EQ(device.LoadTexture(handle, path), c.loads) << path;
+        const std::string refusal =
+            Block("TEXTURE TOO LARGE: " + path + " is " + std::to_string(c.width) + " x " +
+                  std::to_string(c.height) + ", over this GPU's 64");
+        EXPECT_EQ(Count(Log(), refusal), c.loads ? 0 : 1) << Log();
+    }
+    ClearLog();
+    GraphicsHandle handle;
+    EXPECT_FALSE(device.LoadTexture(handle, gif));
+    EXPECT_EQ(Count(Log(), Block("TEXTURE TOO LARGE: " + gif +
+                                 " is 15682 x 20045, over this GPU's 16384")),
+              1)
+        << Log();
+    EXPECT_EQ(handle, GraphicsHandle{});
+}
+
 TEST_F(HandleDevice, WorkerTexturesTakeTheirSlotAtOnceAndUploadOnTheMainThread) {
     TempDataFolder folder;
     const auto path = (folder.exeFolder / "hero.png").string();

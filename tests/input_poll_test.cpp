@@ -40,7 +40,7 @@ TEST_F(InputPoll, KeysAndMouseButtonsCodeEachSampleAgainstThePollBefore) {
         const Sample& sample = samples[i];
         devices().down[keyX] = sample.down;
         devices().tapped[keyX] = sample.tapped;
-        Input::mouseDown[0] = sample.down;
+        devices().mouse[0] = sample.down;
         Input::Poll();
         EXPECT_EQ(Input::KeyState(keyX), sample.key) << "sample " << i;
         EXPECT_EQ(Input::mouseState[0], sample.mouse) << "sample " << i;

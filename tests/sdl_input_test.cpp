@@ -1,4 +1,3 @@
-#include "input/input.h"
 #include "platform/sdl/sdl_input.h"
 
 #include <gtest/gtest.h>
@@ -97,32 +96,30 @@ TEST(SdlKeys, GenericModifierCodeIsDownWhileEitherSideIs) {
 
 TEST(SdlMouse, ButtonsAreKeysAndFlagsAndAWheelNotchLastsOneMessage) {
     SdlInputDevices devices;
-    Input::mouseDown = {};
     devices.HandleEvent(ButtonEvent(SDL_BUTTON_RIGHT, true));
-    EXPECT_TRUE(Input::mouseDown[1]);
+    EXPECT_TRUE(devices.Mouse()[1]);
     EXPECT_TRUE(devices.QueryKey(2));
     devices.HandleEvent(ButtonEvent(SDL_BUTTON_MIDDLE, true));
     devices.HandleEvent(ButtonEvent(SDL_BUTTON_MIDDLE, false));
-    EXPECT_FALSE(Input::mouseDown[2]);
+    EXPECT_FALSE(devices.Mouse()[2]);
     EXPECT_TRUE(devices.QueryKey(4));
     devices.HandleEvent(ButtonEvent(SDL_BUTTON_X2, true));
     EXPECT_TRUE(devices.QueryKey(6));
 
     devices.HandleEvent(WheelEvent(1));
-    EXPECT_TRUE(Input::mouseDown[3]);
-    EXPECT_FALSE(Input::mouseDown[4]);
+    EXPECT_TRUE(devices.Mouse()[3]);
+    EXPECT_FALSE(devices.Mouse()[4]);
     devices.HandleEvent(ButtonEvent(SDL_BUTTON_RIGHT, false));
-    EXPECT_FALSE(Input::mouseDown[3]);
-    EXPECT_FALSE(Input::mouseDown[1]);
+    EXPECT_FALSE(devices.Mouse()[3]);
+    EXPECT_FALSE(devices.Mouse()[1]);
     devices.HandleEvent(WheelEvent(-2));
-    EXPECT_TRUE(Input::mouseDown[4]);
+    EXPECT_TRUE(devices.Mouse()[4]);
     // A flipped wheel reports the other sign for the same turn.
     devices.HandleEvent(WheelEvent(-1, SDL_MOUSEWHEEL_FLIPPED));
-    EXPECT_TRUE(Input::mouseDown[3]);
-    EXPECT_FALSE(Input::mouseDown[4]);
+    EXPECT_TRUE(devices.Mouse()[3]);
+    EXPECT_FALSE(devices.Mouse()[4]);
     devices.HandleEvent(WheelEvent(0));
-    EXPECT_FALSE(Input::mouseDown[3] || Input::mouseDown[4]);
-    Input::mouseDown = {};
+    EXPECT_FALSE(devices.Mouse()[3] || devices.Mouse()[4]);
 }
 
 TEST(SdlPads, AxesMapIntoTheXInputRanges) {

@@ -51,6 +51,7 @@ class GlGpu final : public Gpu {
         glCullFace(GL_BACK);
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     }
 
     ~GlGpu() override {
@@ -65,6 +66,8 @@ class GlGpu final : public Gpu {
         const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         return name ? name : "";
     }
+
+    int MaxTextureSize() const override { return maxTextureSize_; }
 
     GpuName CreateProgram(ShaderStage stage, const std::string& glsl, std::string& log) override {
         const GLenum type = stage == ShaderStage::vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER;
@@ -246,6 +249,7 @@ class GlGpu final : public Gpu {
     GLuint drawFramebuffer_ = 0;
     GLuint readFramebuffer_ = 0;
     GLuint sampler_ = 0;
+    GLint maxTextureSize_ = 0;
     std::array<GpuName, maxDrawTargets> attached_{};
     int swapInterval_ = -2;
 };

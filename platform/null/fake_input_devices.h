@@ -17,6 +17,7 @@ class FakeInputDevices final : public InputDevices {
         return answer;
     }
 
+    MouseFlags Mouse() override { return mouse; }
     ClientPoint Cursor() override { return cursor; }
 
     uint32_t ReadPad(uint32_t slot, XInputState& state) override {
@@ -38,6 +39,7 @@ class FakeInputDevices final : public InputDevices {
     std::array<bool, virtualKeyCount> down{};
     // Pressed and let go since the last query of the key.
     std::array<bool, virtualKeyCount> tapped{};
+    MouseFlags mouse{};
     ClientPoint cursor;
     // An empty slot reads as not connected.
     std::array<std::optional<XInputState>, padSlots> pads;

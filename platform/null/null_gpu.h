@@ -19,6 +19,7 @@ class NullGpu final : public Gpu {
     };
 
     std::string RendererName() const override { return renderer; }
+    int MaxTextureSize() const override { return maxTextureSize; }
 
     GpuName CreateProgram(ShaderStage, const std::string& glsl, std::string& log) override {
         if (failPrograms) {
@@ -80,6 +81,7 @@ class NullGpu final : public Gpu {
     }
 
     std::string renderer = "null";
+    int maxTextureSize = 16384;
     bool failPrograms = false;
     std::set<GpuName> live;
     std::map<GpuName, std::string> sources;

@@ -1,7 +1,5 @@
 #include "platform/sdl/sdl_input.h"
 
-#include "input/input.h"
-
 #include <algorithm>
 
 namespace Trel::platform {
@@ -13,37 +11,6 @@ VirtualKeys One(int code) {
 }
 VirtualKeys SidedAndGeneric(int sided, int generic) {
     return {static_cast<uint8_t>(sided), static_cast<uint8_t>(generic)};
-}
-
-// The mouse flags the window's messages write; every message (each SDL event
-// is one) ends the last wheel notch.
-void UpdateMouseFlags(const SDL_Event& event) {
-    auto& flags = Input::mouseDown;
-    flags[3] = false;
-    flags[4] = false;
-    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        switch (event.button.button) {
-        case SDL_BUTTON_LEFT:
-            flags[0] = down;
-            break;
-        case SDL_BUTTON_RIGHT:
-            flags[1] = down;
-            break;
-        case SDL_BUTTON_MIDDLE:
-            flags[2] = down;
-            break;
-        default:
-            break;
-        }
-    } else if (event.type == SDL_MOUSEWHEEL) {
-        int delta = event.wheel.y;
-        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
-            delta = -delta;
-        // A sideways scroll is a message of its own kind, not a notch.
-        if (delta != 0)
-            flags[delta > 0 ? 3 : 4] = true;
-    }
 }
 
 XInputGamepad ReadControls(SDL_GameController* controller) {
@@ -281,6 +248,34 @@ void SdlInputDevices::SetKeyDown(VirtualKeys keys, bool down) {
     }
 }
 
+void SdlInputDevices::UpdateMouseFlags(const SDL_Event& event) {
+    mouse_[3] = false;
+    mouse_[4] = false;
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        switch (event.button.button) {
+        case SDL_BUTTON_LEFT:
+            mouse_[0] = down;
+            break;
+        case SDL_BUTTON_RIGHT:
+            mouse_[1] = down;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            mouse_[2] = down;
+            break;
+        default:
+            break;
+        }
+    } else if (event.type == SDL_MOUSEWHEEL) {
+        int delta = event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            delta = -delta;
+        // A sideways scroll is a message of its own kind, not a notch.
+        if (delta != 0)
+            mouse_[delta > 0 ? 3 : 4] = true;
+    }
+}
+
 void SdlInputDevices::HandleEvent(const SDL_Event& event) {
     UpdateMouseFlags(event);
     switch (event.type) {
@@ -322,6 +317,10 @@ bool SdlInputDevices::QueryKey(int virtualKey) {
     const bool answer = holders_[key] > 0 || latched_[key];
     latched_[key] = false;
     return answer;
+}
+
+MouseFlags SdlInputDevices::Mouse() {
+    return mouse_;
 }
 
 ClientPoint SdlInputDevices::Cursor() {

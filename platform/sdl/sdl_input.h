@@ -38,6 +38,7 @@ class SdlInputDevices final : public InputDevices {
     void HandleEvent(const SDL_Event& event);
 
     bool QueryKey(int virtualKey) override;
+    MouseFlags Mouse() override;
     ClientPoint Cursor() override;
     uint32_t ReadPad(uint32_t slot, XInputState& state) override;
 
@@ -48,6 +49,8 @@ class SdlInputDevices final : public InputDevices {
         XInputState state;
     };
 
+    // Each SDL event is one window message.
+    void UpdateMouseFlags(const SDL_Event& event);
     void SetKeyDown(VirtualKeys keys, bool down);
     void AttachPad(int deviceIndex);
     void DetachPad(SDL_JoystickID id);
@@ -58,6 +61,7 @@ class SdlInputDevices final : public InputDevices {
     std::array<bool, virtualKeyCount> latched_{};
     std::bitset<SDL_NUM_SCANCODES> scancodesDown_;
     std::bitset<8> mouseButtonsDown_;
+    MouseFlags mouse_{};
     std::array<PadSlot, padSlots> pads_{};
     bool padsOpen_ = false;
 };
