@@ -10,6 +10,7 @@
 #include "input/input.h"
 #include "platform/affinity.h"
 #include "platform/clock.h"
+#include "platform/gpu.h"
 #include "platform/module_path.h"
 #include "platform/native_window.h"
 
@@ -34,7 +35,6 @@ void ReportFatal(const std::string& what) {
 
 Game::Game(GameConfig config) : config_(std::move(config)) {
     game = this;
-    platform::PinToFirstProcessor();
     counterFrequency = platform::PerformanceFrequency();
     frameStart = platform::PerformanceCounter();
     if (!config_.makeWindow)
@@ -121,6 +121,11 @@ void Game::Initialize() {
     StartUp();
     if (!restarting) {
         lastArchetype.clear();
+        // A developer build hears of every error the GPU raises (a test
+        // process has its own reporter already).
+        if (!release && !platform::HasGpuErrorReporter())
+            platform::SetGpuErrorReporter(
+                [](const std::string& message) { GraphicsDevice::ReportError("GL: " + message); });
         // No window is a failed graphics start too: the game never runs
         // without one.
         std::unique_ptr<platform::NativeWindow> native;
@@ -138,6 +143,10 @@ void Game::Initialize() {
             ReleaseGraphics();
             throw std::runtime_error("the graphics manager could not start");
         }
+        // Only now: a software renderer sizes its pool of drawing threads by
+        // the processors its creator may use, and its threads inherit the
+        // creator's mask. Made under the pin, it would draw on one core.
+        platform::PinToFirstProcessor();
         if (config_.fullscreen)
             graphics->SetFullscreen(true);
         graphics->fullscreenWanted = true;
@@ -310,7 +319,9 @@ void Game::Frame() {
     PumpMessages();
 
     readIndex = lastIndex;
-    RenderBuffer drawn = renderBuffers[static_cast<size_t>(readIndex)];
+    // Sorting orders the buffer's small keys and leaves the records as
+    // queued, so the completed buffer is drawn where it is.
+    RenderBuffer& drawn = renderBuffers[static_cast<size_t>(readIndex)];
     drawn.SortByDepth();
     graphics->Render(drawn, false);
 

@@ -2,6 +2,8 @@
 
 #include "core/game.h"
 
+#include <algorithm>
+
 namespace Trel {
 
 namespace {
@@ -75,31 +77,42 @@ void GraphicsManager::BeginSpritePass() {
 }
 
 void GraphicsManager::BuildBatches(const RenderBuffer& buffer) {
-    BuildInstanceBatches(buffer, frameCameras, game->resources.images, batches);
-    for (const InstanceBatch& batch : batches) {
-        frameInstanceBuffers.emplace_back();
-        device->CreateInstanceBuffer(
-            frameInstanceBuffers.back(), batch.instances.data(),
-            static_cast<uint32_t>(batch.instances.size() * instanceStride));
+    BuildInstanceBatches(buffer, frameCameras, game->resources.images, frameInstances);
+    const std::vector<SpriteInstance>& instances = frameInstances.instances;
+    if (instances.empty())
+        return;
+    if (instances.size() > instanceCapacity) {
+        // Room for twice as many, so a growing scene makes few buffers.
+        device->Release(instanceBuffer);
+        instanceCapacity = 0;
+        const size_t capacity = std::max<size_t>(instances.size() * 2, 1024);
+        if (!device->CreateInstanceBuffer(instanceBuffer, nullptr,
+                                          static_cast<uint32_t>(capacity * instanceStride)))
+            return;
+        instanceCapacity = capacity;
     }
+    device->UpdateVertexBuffer(instanceBuffer, instances.data(), instances.size() * instanceStride);
 }
 
 void GraphicsManager::DrawBatches() {
     device->ClearRenderTarget(handles[RendererHandle::spritesTarget]);
-    for (size_t i = 0; i < frameInstanceBuffers.size(); ++i) {
-        const InstanceBatch& batch = batches[i];
-        device->SetVertexBuffer(frameInstanceBuffers[i], instanceStride, 1);
+    // Without room for them (the buffer could not be made) nothing is drawn.
+    const bool drawable =
+        !frameInstances.batches.empty() && frameInstances.instances.size() <= instanceCapacity;
+    if (drawable) {
+        device->SetVertexBuffer(instanceBuffer, instanceStride, 1);
+        device->SetBlendState(handles[RendererHandle::alphaBlend]);
+    }
+    for (const InstanceBatch& batch : frameInstances.batches) {
+        if (!drawable)
+            break;
         if (batch.glow)
             device->SetTextures(batch.textures[0], batch.textures[1]);
         else
             device->SetTexture(0, batch.textures[0]);
-        device->SetBlendState(handles[RendererHandle::alphaBlend]);
-        device->DrawIndexedInstanced(6, static_cast<uint32_t>(batch.instances.size()), 0, 0);
+        device->DrawIndexedInstanced(6, batch.count, 0, 0, batch.first);
     }
-    for (GraphicsHandle& handle : frameInstanceBuffers)
-        device->Release(handle);
-    frameInstanceBuffers.clear();
-    batches.clear();
+    frameInstances.Clear();
     device->UnbindRenderTargets();
 }
 

@@ -514,21 +514,28 @@ void GraphicsDevice::ClearBackBuffer() {
         gpu_->ClearTexture(backBufferView, clearColour);
 }
 
+void GraphicsDevice::UpdateVertexBuffer(GraphicsHandle handle, const void* data, size_t bytes) {
+    auto* buffer = Slot(vertexBuffers, handle, vertexBufferHandle, "INCORRECT TYPE: VB");
+    if (buffer && *buffer && gpu_ && bytes > 0)
+        gpu_->UpdateBuffer(*buffer, data, bytes);
+}
+
 void GraphicsDevice::Draw(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex,
-                          uint32_t instances) {
+                          uint32_t instances, uint32_t startInstance) {
     if (!gpu_)
         return;
     UploadPendingTextures();
-    gpu_->DrawIndexed(state_, indexCount, startIndex, baseVertex, instances);
+    gpu_->DrawIndexed(state_, indexCount, startIndex, baseVertex, instances, startInstance);
 }
 
 void GraphicsDevice::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex) {
-    Draw(indexCount, startIndex, baseVertex, 1);
+    Draw(indexCount, startIndex, baseVertex, 1, 0);
 }
 
 void GraphicsDevice::DrawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount,
-                                          uint32_t startIndex, int32_t baseVertex) {
-    Draw(indexCount, startIndex, baseVertex, instanceCount);
+                                          uint32_t startIndex, int32_t baseVertex,
+                                          uint32_t startInstance) {
+    Draw(indexCount, startIndex, baseVertex, instanceCount, startInstance);
 }
 
 void GraphicsDevice::Present(int syncInterval) {
@@ -569,7 +576,7 @@ void GraphicsDevice::Release(GraphicsHandle& handle) {
         break;
     case backBufferHandle:
         if (gpu_ && backBufferView) {
-            gpu_->DeleteTexture(backBufferView);
+            DeleteTexture(backBufferView);
             backBufferView = 0;
         }
         break;
@@ -589,8 +596,10 @@ void GraphicsDevice::ReleaseVertexShader(GraphicsHandle handle) {
     auto* entry = Slot(vertexShaders, handle, vertexShaderHandle, "INCORRECT TYPE: VS");
     if (!entry || (entry->program == 0 && entry->layout == 0))
         return;
-    gpu_->DeleteProgram(entry->program);
+    DeleteProgram(entry->program);
     gpu_->DeleteVertexFormat(entry->layout);
+    if (state_.vertexFormat == entry->layout)
+        state_.vertexFormat = 0;
     *entry = {};
     releasedHandles.push_back(handle);
 }
@@ -599,7 +608,7 @@ void GraphicsDevice::ReleasePixelShader(GraphicsHandle handle) {
     auto* program = Slot(pixelShaders, handle, pixelShaderHandle, "INCORRECT TYPE: PS");
     if (!program || *program == 0)
         return;
-    gpu_->DeleteProgram(*program);
+    DeleteProgram(*program);
     *program = 0;
     releasedHandles.push_back(handle);
 }
@@ -617,36 +626,61 @@ void GraphicsDevice::ReleaseTexture(GraphicsHandle handle) {
     if (pending != pendingTextures_.end())
         pendingTextures_.erase(pending);
     if (*texture)
-        gpu_->DeleteTexture(*texture);
+        DeleteTexture(*texture);
     *texture = 0;
     releasedHandles.push_back(handle);
 }
 
-namespace {
-bool ReleaseBufferSlot(platform::Gpu* gpu, GpuName* buffer) {
+void GraphicsDevice::DeleteBuffer(GpuName buffer) {
+    gpu_->DeleteBuffer(buffer);
+    for (GpuName& bound : state_.vertexBuffers)
+        if (bound == buffer)
+            bound = 0;
+    if (state_.indexBuffer == buffer)
+        state_.indexBuffer = 0;
+    if (state_.constantBuffer == buffer)
+        state_.constantBuffer = 0;
+}
+
+void GraphicsDevice::DeleteTexture(GpuName texture) {
+    gpu_->DeleteTexture(texture);
+    for (GpuName& bound : state_.textures)
+        if (bound == texture)
+            bound = 0;
+    for (GpuName& bound : state_.targets)
+        if (bound == texture)
+            bound = 0;
+}
+
+void GraphicsDevice::DeleteProgram(GpuName program) {
+    gpu_->DeleteProgram(program);
+    if (state_.vertexProgram == program)
+        state_.vertexProgram = 0;
+    if (state_.pixelProgram == program)
+        state_.pixelProgram = 0;
+}
+
+bool GraphicsDevice::ReleaseBufferSlot(GpuName* buffer) {
     if (!buffer || *buffer == 0)
         return false;
-    gpu->DeleteBuffer(*buffer);
+    DeleteBuffer(*buffer);
     *buffer = 0;
     return true;
 }
-} // namespace
 
 void GraphicsDevice::ReleaseVertexBuffer(GraphicsHandle handle) {
-    if (ReleaseBufferSlot(gpu_.get(),
-                          Slot(vertexBuffers, handle, vertexBufferHandle, "INCORRECT TYPE: VB")))
+    if (ReleaseBufferSlot(Slot(vertexBuffers, handle, vertexBufferHandle, "INCORRECT TYPE: VB")))
         releasedHandles.push_back(handle);
 }
 
 void GraphicsDevice::ReleaseIndexBuffer(GraphicsHandle handle) {
-    if (ReleaseBufferSlot(gpu_.get(),
-                          Slot(indexBuffers, handle, indexBufferHandle, "INCORRECT TYPE: IB")))
+    if (ReleaseBufferSlot(Slot(indexBuffers, handle, indexBufferHandle, "INCORRECT TYPE: IB")))
         releasedHandles.push_back(handle);
 }
 
 void GraphicsDevice::ReleaseConstantBuffer(GraphicsHandle handle) {
     if (ReleaseBufferSlot(
-            gpu_.get(), Slot(constantBuffers, handle, constantBufferHandle, "INCORRECT TYPE: CB")))
+            Slot(constantBuffers, handle, constantBufferHandle, "INCORRECT TYPE: CB")))
         releasedHandles.push_back(handle);
 }
 
@@ -656,7 +690,7 @@ bool GraphicsDevice::ReleaseRenderTarget(GraphicsHandle handle) {
     auto* target = Slot(renderTargets, handle, renderTargetHandle, "INCORRECT TYPE: RT");
     if (!target || target->Empty())
         return false;
-    gpu_->DeleteTexture(target->texture);
+    DeleteTexture(target->texture);
     *target = {};
     releasedHandles.push_back(handle);
     return true;
@@ -717,7 +751,7 @@ void GraphicsDevice::ReleaseAll() {
 void GraphicsDevice::RebuildBackBuffer(uint32_t newWidth, uint32_t newHeight,
                                        const std::string& messagePrefix) {
     UnbindRenderTargets();
-    gpu_->DeleteTexture(backBufferView);
+    DeleteTexture(backBufferView);
     backBufferView =
         gpu_->CreateRenderTexture(static_cast<int>(newWidth), static_cast<int>(newHeight));
     CheckResult(backBufferView == 0, messagePrefix + "(BACKBUFFER)");
@@ -733,7 +767,7 @@ void GraphicsDevice::RebuildBackBuffer(uint32_t newWidth, uint32_t newHeight,
     for (RenderTarget& target : renderTargets) {
         if (target.Empty())
             continue;
-        gpu_->DeleteTexture(target.texture);
+        DeleteTexture(target.texture);
         target = {};
         const GpuName texture =
             gpu_->CreateRenderTexture(static_cast<int>(newWidth), static_cast<int>(newHeight));

@@ -87,12 +87,14 @@ class GraphicsDevice {
 
     // Writes the whole constant buffer (bytes past its size are dropped).
     void UpdateConstantBuffer(GraphicsHandle handle, const void* data, size_t bytes);
+    // Writes the start of a vertex buffer; bytes must fit in it.
+    void UpdateVertexBuffer(GraphicsHandle handle, const void* data, size_t bytes);
     // Clears with clearColour.
     void ClearRenderTarget(GraphicsHandle handle);
     void ClearBackBuffer();
     void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
     void DrawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount, uint32_t startIndex,
-                              int32_t baseVertex);
+                              int32_t baseVertex, uint32_t startInstance = 0);
     void Present(int syncInterval);
     // The back buffer's pixels, RGBA8 rows top first.
     std::vector<uint8_t> ReadBackBuffer();
@@ -171,7 +173,14 @@ class GraphicsDevice {
                       const std::string& entry, platform::GpuName& program,
                       std::vector<platform::ShaderInput>* inputs);
     void RebuildBackBuffer(uint32_t newWidth, uint32_t newHeight, const std::string& messagePrefix);
-    void Draw(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex, uint32_t instances);
+    void Draw(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex, uint32_t instances,
+              uint32_t startInstance);
+    // Deletes the object and takes its name out of the draw state: the next
+    // draw would bind a dead name (or whatever object reuses it).
+    void DeleteBuffer(platform::GpuName buffer);
+    void DeleteTexture(platform::GpuName texture);
+    void DeleteProgram(platform::GpuName program);
+    bool ReleaseBufferSlot(platform::GpuName* buffer);
 
     std::unique_ptr<platform::Gpu> gpu_;
     platform::BlendDescription defaultBlend_;

@@ -145,6 +145,8 @@ void GraphicsManager::Shutdown() {
         device->Release(handle);
     for (GraphicsHandle& handle : debugHandles)
         device->Release(handle);
+    device->Release(instanceBuffer);
+    instanceCapacity = 0;
     text.Release(*device);
     device->ReleaseAll();
     device.reset();

@@ -106,12 +106,14 @@ class GraphicsManager {
     // Fonts and glyphs of every text drawn; when it failed to start, its
     // failure was reported once and no text is drawn.
     TextRenderer text;
-    // The frame being drawn: its camera matrices, its batches and their
-    // instance buffers (buffer i belongs to batch i), the last two empty
-    // between frames.
+    // The frame being drawn: its camera matrices, and its instances and
+    // batches (empty between frames).
     FrameCameras frameCameras;
-    std::vector<InstanceBatch> batches;
-    std::vector<GraphicsHandle> frameInstanceBuffers;
+    FrameInstances frameInstances;
+    // Every frame's instances go into this one buffer, made larger when a
+    // frame needs more room than it has; kept for the whole run.
+    GraphicsHandle instanceBuffer;
+    size_t instanceCapacity = 0;
 };
 
 } // namespace Trel

@@ -8,6 +8,11 @@ namespace {
 const GraphicsHandle noHandle;
 } // namespace
 
+void FrameInstances::Clear() {
+    instances.clear();
+    batches.clear();
+}
+
 GraphicsHandle GetGlowTexture(const std::unordered_map<std::string, Image>& images,
                               const std::string& name) {
     const auto glow = images.find(name + "_glow");
@@ -19,30 +24,45 @@ GraphicsHandle GetGlowTexture(const std::unordered_map<std::string, Image>& imag
 
 void BuildInstanceBatches(const RenderBuffer& buffer, const FrameCameras& cameras,
                           const std::unordered_map<std::string, Image>& images,
-                          std::vector<InstanceBatch>& batches) {
-    for (const SpriteDrawRecord& record : buffer.sprites) {
+                          FrameInstances& frame) {
+    // Sprites of one image come in runs: its glow texture is looked up once
+    // per run, not per sprite.
+    const Image* glowOf = nullptr;
+    GraphicsHandle glowTexture;
+    const auto add = [&frame](const std::array<GraphicsHandle, 2>& textures, bool glow) {
+        std::vector<InstanceBatch>& batches = frame.batches;
+        if (batches.empty() || batches.back().textures != textures || batches.back().glow != glow)
+            batches.push_back({static_cast<uint32_t>(frame.instances.size()), 0, textures, glow});
+        return &batches.back();
+    };
+    buffer.ForEachInDrawOrder([&](const SpriteDrawRecord& record) {
         if (!record.image || record.image->texture == noHandle ||
             !cameras.CanDraw(record.cameraIndex))
-            continue;
-        InstanceBatch batch;
-        batch.textures[0] = record.image->texture;
+            return;
         if (record.isParticles) {
             const size_t count =
                 std::min({record.particlePositions.size(), record.particleColors.size(),
                           record.particleScales.size(), record.particleRotations.size()});
             if (count == 0)
-                continue;
-            batch.instances.reserve(count);
+                return;
+            InstanceBatch* batch = add({record.image->texture, noHandle}, false);
             for (size_t i = 0; i < count; ++i)
-                batch.instances.push_back(MakeParticleInstance(record, i));
-        } else {
-            batch.instances.push_back(MakeSpriteInstance(record));
-            batch.glow = record.glowEnabled;
-            if (batch.glow)
-                batch.textures[1] = GetGlowTexture(images, record.image->name);
+                frame.instances.push_back(MakeParticleInstance(record, i));
+            batch->count += static_cast<uint32_t>(count);
+            return;
         }
-        batches.push_back(std::move(batch));
-    }
+        std::array<GraphicsHandle, 2> textures{record.image->texture, noHandle};
+        if (record.glowEnabled) {
+            if (glowOf != record.image) {
+                glowOf = record.image;
+                glowTexture = GetGlowTexture(images, record.image->name);
+            }
+            textures[1] = glowTexture;
+        }
+        InstanceBatch* batch = add(textures, record.glowEnabled);
+        frame.instances.push_back(MakeSpriteInstance(record));
+        batch->count += 1;
+    });
 }
 
 } // namespace Trel

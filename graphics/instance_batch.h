@@ -7,18 +7,30 @@
 #include "graphics/sprite_instance.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace Trel {
 
-// What one instanced draw needs: its instances (at least one), the texture
-// and the glow texture (or none), and whether both textures are bound.
+// What one instanced draw needs: a run of the frame's instances (at least
+// one), the texture and the glow texture (or none), and whether both
+// textures are bound.
 struct InstanceBatch {
-    std::vector<SpriteInstance> instances;
+    uint32_t first = 0;
+    uint32_t count = 0;
     std::array<GraphicsHandle, 2> textures;
     bool glow = false;
+};
+
+// A frame's instances in drawing order and the batches that draw them.
+struct FrameInstances {
+    std::vector<SpriteInstance> instances;
+    std::vector<InstanceBatch> batches;
+
+    // Empty, storage kept for the next frame.
+    void Clear();
 };
 
 // The texture of the image named name + "_glow"; the image's own texture
@@ -26,11 +38,14 @@ struct InstanceBatch {
 GraphicsHandle GetGlowTexture(const std::unordered_map<std::string, Image>& images,
                               const std::string& name);
 
-// One batch per record of the (sorted) buffer, in its order: one instance
-// for a sprite, one per particle for an emitter. A record that has no
-// texture to draw, or whose camera has no usable matrix, makes no batch.
+// The instances of the buffer's records in drawing order (RenderBuffer::
+// DrawOrder): one for a sprite, one per particle for an emitter. A record
+// that has no texture to draw, or whose camera has no usable matrix, has
+// none. Consecutive records that bind the same textures share one batch:
+// the GPU draws the instances of one draw in order, so the pixels are those
+// of one draw per record.
 void BuildInstanceBatches(const RenderBuffer& buffer, const FrameCameras& cameras,
                           const std::unordered_map<std::string, Image>& images,
-                          std::vector<InstanceBatch>& batches);
+                          FrameInstances& frame);
 
 } // namespace Trel

@@ -1,15 +1,36 @@
 #include "graphics/render_buffer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace Trel {
+
+namespace {
+
+// A key whose unsigned order is the drawing order: larger depths first,
+// both zeros equal, NaN after everything.
+uint32_t DepthKey(float depth) {
+    if (std::isnan(depth))
+        return 0xFFFFFFFFu;
+    if (depth == 0.0f)
+        depth = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &depth, sizeof bits);
+    // Ascending float order as unsigned order, then reversed.
+    const uint32_t ascending = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    return ~ascending;
+}
+
+} // namespace
 
 void RenderBuffer::Reset(uint32_t frameNumber) {
     frame = frameNumber;
     cameraViews.clear();
     sprites.clear();
     texts.clear();
+    order_.clear();
 }
 
 void RenderBuffer::Clear() {
@@ -18,14 +39,35 @@ void RenderBuffer::Clear() {
 }
 
 void RenderBuffer::SortByDepth() {
-    // A plain "greater than" is no ordering once a NaN is among the depths;
-    // ranking NaN below everything makes it one.
-    std::stable_sort(sprites.begin(), sprites.end(),
-                     [](const SpriteDrawRecord& a, const SpriteDrawRecord& b) {
-                         if (std::isnan(a.depth))
-                             return false;
-                         return std::isnan(b.depth) || a.depth > b.depth;
-                     });
+    // Small keys, not the records, are sorted: each key holds its depth key
+    // above its queue position, and the radix sort is stable on the depth
+    // key, so equal depths stay in queue order.
+    const size_t count = sprites.size();
+    keys_.resize(count);
+    bool sorted = true;
+    for (size_t i = 0; i < count; ++i) {
+        keys_[i] = uint64_t{DepthKey(sprites[i].depth)} << 32 | i;
+        sorted = sorted && (i == 0 || keys_[i - 1] < keys_[i]);
+    }
+    if (!sorted) {
+        spare_.resize(count);
+        for (int shift = 32; shift < 64; shift += 8) {
+            std::array<size_t, 257> starts{};
+            for (uint64_t key : keys_)
+                ++starts[((key >> shift) & 0xFF) + 1];
+            // Every key with the same byte here: the pass would change nothing.
+            if (std::find(starts.begin(), starts.end(), count) != starts.end())
+                continue;
+            for (size_t digit = 1; digit < starts.size(); ++digit)
+                starts[digit] += starts[digit - 1];
+            for (uint64_t key : keys_)
+                spare_[starts[(key >> shift) & 0xFF]++] = key;
+            keys_.swap(spare_);
+        }
+    }
+    order_.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        order_[i] = static_cast<uint32_t>(keys_[i]);
 }
 
 } // namespace Trel

@@ -9,14 +9,15 @@
 
 namespace Trel {
 
-// One frame's draw data, written during the game update and drawn from a copy
-// once completed.
+// One frame's draw data, written during the game update and drawn once
+// completed.
 struct RenderBuffer {
     uint32_t frame = 0; // frame count at the last reset
     uint32_t stamp = 0; // frame count when last completed; the reset keeps it
     // One view per space, in the game's space order: a record's cameraIndex
     // picks its view here.
     std::vector<Transform> cameraViews;
+    // In queue order; SortByDepth leaves them in place.
     std::vector<SpriteDrawRecord> sprites;
     std::vector<TextDrawRequest> texts;
 
@@ -24,10 +25,29 @@ struct RenderBuffer {
     void Reset(uint32_t frameNumber);
     // Back to a new buffer's state (both counters 0).
     void Clear();
-    // Larger depth first. A depth that is not a number (scripts can set one)
-    // goes after every other, and equal depths keep their queue order, so the
-    // order is the same every frame whatever the depths hold.
+    // Orders the records for drawing: larger depth first. A depth that is
+    // not a number (scripts can set one) goes after every other, and equal
+    // depths keep their queue order, so the order is the same every frame
+    // whatever the depths hold.
     void SortByDepth();
+    // The records in drawing order: SortByDepth's order while no record was
+    // queued since, else queue order.
+    template <class Visit> void ForEachInDrawOrder(Visit&& visit) const {
+        if (order_.size() != sprites.size()) {
+            for (const SpriteDrawRecord& record : sprites)
+                visit(record);
+            return;
+        }
+        for (uint32_t position : order_)
+            visit(sprites[position]);
+    }
+
+  private:
+    // Record positions; only sorting touches it.
+    std::vector<uint32_t> order_;
+    // Sort keys (depth key above the position), and the sort's second list.
+    std::vector<uint64_t> keys_;
+    std::vector<uint64_t> spare_;
 };
 
 } // namespace Trel

@@ -134,7 +134,7 @@ void TextRenderer::DrawString(GraphicsDevice& device, const std::string& family,
     state.targetHeight = device.height;
     state.blend.targets[0] = {platform::BlendFactor::sourceAlpha,
                               platform::BlendFactor::inverseSourceAlpha};
-    gpu->DrawIndexed(state, 6, 0, 0, static_cast<uint32_t>(glyphs.size()));
+    gpu->DrawIndexed(state, 6, 0, 0, static_cast<uint32_t>(glyphs.size()), 0);
     gpu->DeleteBuffer(instances);
 }
 

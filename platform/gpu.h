@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,14 @@ struct DrawState {
     Topology topology = Topology::triangleList;
 };
 
+// Where the GPU's own error reports go (OpenGL's debug output): tests and
+// developer builds install one, and every GPU made afterwards reports each
+// error the driver raises, on the thread that caused it. Without one the
+// driver is not asked for them. Returns the one it replaces.
+using GpuErrorReporter = std::function<void(const std::string& message)>;
+GpuErrorReporter SetGpuErrorReporter(GpuErrorReporter reporter);
+bool HasGpuErrorReporter();
+
 class Gpu {
   public:
     virtual ~Gpu() = default;
@@ -98,8 +107,11 @@ class Gpu {
     virtual void DeleteTexture(GpuName texture) = 0;
 
     virtual void ClearTexture(GpuName texture, const std::array<float, 4>& colour) = 0;
+    // Instances startInstance to startInstance + instanceCount - 1 of the
+    // per-instance buffers, drawn in that order.
     virtual void DrawIndexed(const DrawState& state, uint32_t indexCount, uint32_t startIndex,
-                             int32_t baseVertex, uint32_t instanceCount) = 0;
+                             int32_t baseVertex, uint32_t instanceCount,
+                             uint32_t startInstance) = 0;
     // Shows the texture in the window (its top row at the top) and swaps.
     virtual void Present(GpuName texture, uint32_t width, uint32_t height, int syncInterval) = 0;
     // RGBA8 rows, top first.

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <sched.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -19,6 +18,7 @@
 namespace Trel {
 namespace {
 
+using testing::AllowedProcessors;
 using testing::Count;
 using testing::TempDataFolder;
 using testing::TestGame;
@@ -177,13 +177,6 @@ TEST(ContentWalk, LoaderErrorsSkipOnlyTheirFile) {
         EXPECT_EQ(Count(out, "not convertible to float"), 1) << out;
         EXPECT_EQ(h.t.graphics->loadingDraws, 2);
     }
-}
-
-int AllowedProcessors() {
-    cpu_set_t mask;
-    CPU_ZERO(&mask);
-    sched_getaffinity(0, sizeof mask, &mask);
-    return CPU_COUNT(&mask);
 }
 
 TEST(ContentWalk, TexturesLoadInBatchesOfFiveBeforeMaterials) {

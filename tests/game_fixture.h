@@ -8,11 +8,20 @@
 
 #include <functional>
 #include <memory>
+#include <sched.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace Trel::testing {
+
+// How many processors the calling thread may run on.
+inline int AllowedProcessors() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    sched_getaffinity(0, sizeof mask, &mask);
+    return CPU_COUNT(&mask);
+}
 
 // A renderer that draws nothing and tells the test what it was asked.
 class RecordingGraphics : public GraphicsManager {
@@ -22,13 +31,19 @@ class RecordingGraphics : public GraphicsManager {
         std::vector<Transform> lastCameraViews; // those of the last frame drawn
         int loadingDraws = 0;
         bool failInitialize = false;
+        // Called when the game starts the graphics.
+        std::function<void()> onInitialize;
         // Called after each frame's draw with the number of frames drawn so far.
         std::function<void(int)> afterFrame;
     };
 
     explicit RecordingGraphics(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 
-    bool Initialize(Window&) override { return !shared_->failInitialize; }
+    bool Initialize(Window&) override {
+        if (shared_->onInitialize)
+            shared_->onInitialize();
+        return !shared_->failInitialize;
+    }
 
     void Render(const RenderBuffer& buffer, bool loading) override {
         if (loading) {

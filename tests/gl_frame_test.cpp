@@ -212,5 +212,65 @@ TEST_F(GLFrame, ASpriteShowsEachCornerOfItsTextureWhereItsFlipsPutIt) {
     graphics.device->Release(texture);
 }
 
+// Sprites of one texture are drawn together, and still each over the ones
+// drawn before it: larger depth first, equal depths in queue order.
+TEST_F(GLFrame, OverlappingSpritesOfOneTextureShowTheLastDrawnOnTop) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    GraphicsHandle texture;
+    ASSERT_TRUE(graphics.device->CreateTexture(texture, 1, 1, white));
+    const Image image("white", texture);
+    const Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+    const auto sprite = [&](float x, float depth, Color color) {
+        return SpriteDrawRecord(&image, x, 0.0f, 4.0f, 4.0f, 0.0f, depth, color, 0.0f, 0.0f, 1.0f,
+                                1.0f, false, false, 0, false, Color{}, 0.0f, false, 1.0f, false);
+    };
+    RenderBuffer buffer;
+    buffer.cameraViews.push_back(CameraView({0, 0}, 10));
+    // Three at the centre, each one unit right of the last; the middle one
+    // is queued last but lies deepest.
+    buffer.sprites = {sprite(-1, 0, red), sprite(1, 0, blue), sprite(0, 5, green)};
+    buffer.SortByDepth();
+    const std::vector<uint8_t> frame = Draw(buffer);
+    // One unit is 108 pixels; the sprites span 2 units each way.
+    ExpectNear(At(frame, 960 - 108 * 2, 540), {255, 0, 0}, "red over green on the left");
+    ExpectNear(At(frame, 960 - 54, 540), {0, 0, 255}, "blue over red and green");
+    ExpectNear(At(frame, 960 + 108 * 2, 540), {0, 0, 255}, "blue over green on the right");
+    graphics.device->Release(texture);
+}
+
+// The glow target adds each glowing sprite's glow colour, times its glow
+// image and brightness, to the scene; a sprite drawn over a glow without one
+// of its own hides it.
+TEST_F(GLFrame, AGlowAddsToTheSceneUnlessASpriteWithoutGlowCoversIt) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    GraphicsHandle texture;
+    ASSERT_TRUE(graphics.device->CreateTexture(texture, 1, 1, white));
+    // Its own glow image: the game's image map has no "white_glow".
+    const Image& image = owner->resources.images["white"] = Image("white", texture);
+    const auto sprite = [&](float x, Color color, bool glow) {
+        return SpriteDrawRecord(&image, x, 0.0f, 4.0f, 4.0f, 0.0f, 0.0f, color, 0.0f, 0.0f, 1.0f,
+                                1.0f, false, false, 0, glow, Color{0.0f, 1.0f, 0.5f, 1.0f}, 0.5f,
+                                false, 1.0f, false);
+    };
+    RenderBuffer buffer;
+    buffer.cameraViews.push_back(CameraView({0, 0}, 10));
+    buffer.sprites = {sprite(-1, {0.5f, 0.25f, 0.5f, 1.0f}, true),
+                      sprite(2, {0.0f, 0.0f, 1.0f, 1.0f}, false)};
+    const std::vector<uint8_t> frame = Draw(buffer);
+    const auto exact = [&](int x, Pixel expected, const std::string& where) {
+        const Pixel seen = At(frame, x, 540);
+        EXPECT_EQ(seen.r, expected.r) << where;
+        EXPECT_EQ(seen.g, expected.g) << where;
+        EXPECT_EQ(seen.b, expected.b) << where;
+    };
+    // Scene (128, 64, 128) plus glow (0, 128, 64).
+    exact(960 - 108 * 2, {128, 192, 192}, "the glowing sprite");
+    exact(960 + 54, {0, 0, 255}, "the plain sprite over the glowing one");
+    exact(960 + 108 * 3, {0, 0, 255}, "the plain sprite alone");
+    exact(960 - 108 * 4, {130, 130, 130}, "the clear colour");
+    EXPECT_EQ(Count(capture.console.text, "GRAPHICS ERROR"), 0) << capture.console.text;
+    graphics.device->Release(texture);
+}
+
 } // namespace
 } // namespace Trel::testing

@@ -201,6 +201,62 @@ TEST_F(HandleDevice, WrongHandlesAreReportedAndChangeNothing) {
     EXPECT_EQ(gpu->live.size(), liveObjects);
 }
 
+// A name the GPU deleted must not reach a later draw: it would bind nothing,
+// or whatever object reuses the name.
+TEST_F(HandleDevice, ReleasedObjectsLeaveTheDrawState) {
+    Start();
+    GraphicsHandle vs, ps, texture, quad, instances, ib, cb, rt;
+    TempDataFolder folder;
+    ASSERT_TRUE(device.CreateVertexShader(vs,
+                                          folder.AddFile("Shaders/v.hlsl", tintedQuadVertexShader),
+                                          {{"COLOR", GpuFormat::r32g32b32a32Float}}, "VShader"));
+    ASSERT_TRUE(device.CreatePixelShader(
+        ps, folder.AddFile("Shaders/p.hlsl", tintedQuadPixelShader), "PShader"));
+    const uint8_t pixel[4] = {};
+    ASSERT_TRUE(device.CreateTexture(texture, 1, 1, pixel));
+    const float instance[4] = {};
+    ASSERT_TRUE(device.CreateQuadVertexBuffer(quad));
+    ASSERT_TRUE(device.CreateInstanceBuffer(instances, instance, sizeof(instance)));
+    ASSERT_TRUE(device.CreateQuadIndexBuffer(ib));
+    ASSERT_TRUE(device.CreateConstantBuffer(cb));
+    ASSERT_TRUE(device.CreateRenderTarget(rt));
+    GraphicsHandle source, third;
+    ASSERT_TRUE(device.CreateRenderTarget(source));
+    ASSERT_TRUE(device.CreateRenderTarget(third));
+    device.SetVertexShader(vs);
+    device.SetPixelShader(ps);
+    device.SetTexture(0, texture);
+    device.SetRenderTargetTexture(1, source, "INCORRECT TYPE: RENDER TARGET AS TEXTURE");
+    device.SetVertexBuffer(quad, 20, 0);
+    device.SetVertexBuffer(instances, 16, 1);
+    device.SetIndexBuffer(ib);
+    device.SetConstantBuffer(cb);
+    device.SetRenderTargets(rt, source, third);
+    device.DrawIndexed(6, 0, 0);
+    ASSERT_EQ(gpu->draws.size(), 1u);
+    const platform::DrawState before = gpu->draws[0].state;
+
+    for (GraphicsHandle* released : {&texture, &instances, &source})
+        device.Release(*released);
+    device.DrawIndexed(6, 0, 0);
+    const platform::DrawState& after = gpu->draws.back().state;
+    EXPECT_EQ(after.textures, (std::array<platform::GpuName, 2>{0, 0}));
+    EXPECT_EQ(after.vertexBuffers, (std::array{before.vertexBuffers[0], platform::GpuName{0}}));
+    EXPECT_EQ(after.targets,
+              (std::array{before.targets[0], platform::GpuName{0}, before.targets[2]}));
+
+    for (GraphicsHandle* released : {&ib, &cb, &vs, &ps})
+        device.Release(*released);
+    device.DrawIndexed(6, 0, 0);
+    const platform::DrawState& last = gpu->draws.back().state;
+    EXPECT_EQ(last.indexBuffer, 0u);
+    EXPECT_EQ(last.constantBuffer, 0u);
+    EXPECT_EQ(last.vertexProgram, 0u);
+    EXPECT_EQ(last.vertexFormat, 0u);
+    EXPECT_EQ(last.pixelProgram, 0u);
+    EXPECT_EQ(Log(), "");
+}
+
 TEST_F(HandleDevice, TheErrorBlockIsFramedAndColoured) {
     Start();
     GraphicsDevice::ReportError("SOMETHING");

@@ -59,7 +59,7 @@ TEST_F(BatchFixture, GlowTextureIsTheGlowImagesOrTheImagesOwn) {
         EXPECT_EQ(GetGlowTexture(images, c.name), c.texture) << c.name;
 }
 
-TEST_F(BatchFixture, EachDrawableRecordMakesOneBatchInBufferOrder) {
+TEST_F(BatchFixture, DrawableRecordsAreInstancesInDrawingOrder) {
     RenderBuffer buffer;
     buffer.sprites = {
         Sprite("bolt", true),      // both textures
@@ -71,35 +71,76 @@ TEST_F(BatchFixture, EachDrawableRecordMakesOneBatchInBufferOrder) {
         Sprite("rock", false, -1), // skipped
         Sprite("rock", true, 2),   // no view at 2: the screen matrix draws it
     };
-    std::vector<InstanceBatch> batches;
-    BuildInstanceBatches(buffer, cameras, images, batches);
-    ASSERT_EQ(batches.size(), 3u);
-    EXPECT_EQ(batches[0].textures[0], Texture(1));
-    EXPECT_EQ(batches[0].textures[1], Texture(2));
-    EXPECT_TRUE(batches[0].glow);
-    EXPECT_EQ(batches[1].textures[0], Texture(3));
-    EXPECT_EQ(batches[1].textures[1], GraphicsHandle{});
-    EXPECT_FALSE(batches[1].glow);
-    EXPECT_EQ(batches[2].textures[1], Texture(3));
-    EXPECT_EQ(batches[2].instances[0].cameraIndex, 2u);
-    for (const InstanceBatch& batch : batches)
-        EXPECT_EQ(batch.instances.size(), 1u);
+    buffer.sprites[0].depth = -1.0f;
+    buffer.SortByDepth();
+    FrameInstances frame;
+    BuildInstanceBatches(buffer, cameras, images, frame);
+    ASSERT_EQ(frame.batches.size(), 3u);
+    ASSERT_EQ(frame.instances.size(), 3u);
+    EXPECT_EQ(frame.batches[0].textures[0], Texture(3));
+    EXPECT_EQ(frame.batches[0].textures[1], GraphicsHandle{});
+    EXPECT_FALSE(frame.batches[0].glow);
+    EXPECT_EQ(frame.batches[1].textures[1], Texture(3));
+    EXPECT_EQ(frame.instances[1].cameraIndex, 2u);
+    EXPECT_EQ(frame.batches[2].textures[0], Texture(1));
+    EXPECT_EQ(frame.batches[2].textures[1], Texture(2));
+    EXPECT_TRUE(frame.batches[2].glow);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(frame.batches[i].first, i);
+        EXPECT_EQ(frame.batches[i].count, 1u);
+    }
 }
 
-TEST_F(BatchFixture, AnEmitterIsOneBatchOfAllItsParticlesWithoutGlow) {
+// Runs of records that bind the same textures are one draw each; a change of
+// texture, of glow, or of glow texture starts the next.
+TEST_F(BatchFixture, ConsecutiveRecordsWithTheSameTexturesShareABatch) {
+    RenderBuffer buffer;
+    buffer.sprites = {Sprite("rock", false), Sprite("rock", false), Sprite("bolt", false),
+                      Sprite("bolt", true),  Sprite("bolt", true),  Sprite("hero_glow", true),
+                      Sprite("rock", false)};
+    // An emitter of rock draws like a rock sprite without glow.
+    buffer.sprites.emplace_back(&images.at("rock"), std::vector<Vector2>{{0, 0}, {1, 1}},
+                                std::vector<Color>(2, Color{1, 1, 1, 1}),
+                                std::vector<Vector2>(2, Vector2{1, 1}), std::vector<float>(2, 0.0f),
+                                false, 0.0f, 0, false, false);
+    FrameInstances frame;
+    BuildInstanceBatches(buffer, cameras, images, frame);
+    struct Expected {
+        uint32_t first, count;
+        GraphicsHandle texture, glowTexture;
+    };
+    const Expected expected[] = {{0, 2, Texture(3), {}},
+                                 {2, 1, Texture(1), {}},
+                                 {3, 2, Texture(1), Texture(2)},
+                                 {5, 1, Texture(4), Texture(5)},
+                                 {6, 3, Texture(3), {}}};
+    ASSERT_EQ(frame.batches.size(), std::size(expected));
+    EXPECT_EQ(frame.instances.size(), 9u);
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const InstanceBatch& batch = frame.batches[i];
+        EXPECT_EQ(batch.first, expected[i].first) << i;
+        EXPECT_EQ(batch.count, expected[i].count) << i;
+        EXPECT_EQ(batch.textures[0], expected[i].texture) << i;
+        EXPECT_EQ(batch.textures[1], expected[i].glowTexture) << i;
+        EXPECT_EQ(batch.glow, expected[i].glowTexture != GraphicsHandle{}) << i;
+    }
+}
+
+TEST_F(BatchFixture, AnEmitterIsOneRunOfAllItsParticlesWithoutGlow) {
     RenderBuffer buffer;
     buffer.sprites.emplace_back(&images.at("bolt"), std::vector<Vector2>{{0, 0}, {1, 1}, {2, 2}},
                                 std::vector<Color>(3, Color{1, 1, 1, 1}),
                                 std::vector<Vector2>(3, Vector2{1, 1}), std::vector<float>(3, 0.0f),
                                 false, 0.0f, 0, false, false);
-    std::vector<InstanceBatch> batches;
-    BuildInstanceBatches(buffer, cameras, images, batches);
-    ASSERT_EQ(batches.size(), 1u);
-    EXPECT_EQ(batches[0].instances.size(), 3u);
-    EXPECT_EQ(batches[0].instances[2].translation.x, 2.0f);
-    EXPECT_EQ(batches[0].textures[0], Texture(1));
-    EXPECT_EQ(batches[0].textures[1], GraphicsHandle{});
-    EXPECT_FALSE(batches[0].glow);
+    FrameInstances frame;
+    BuildInstanceBatches(buffer, cameras, images, frame);
+    ASSERT_EQ(frame.batches.size(), 1u);
+    EXPECT_EQ(frame.batches[0].count, 3u);
+    ASSERT_EQ(frame.instances.size(), 3u);
+    EXPECT_EQ(frame.instances[2].translation.x, 2.0f);
+    EXPECT_EQ(frame.batches[0].textures[0], Texture(1));
+    EXPECT_EQ(frame.batches[0].textures[1], GraphicsHandle{});
+    EXPECT_FALSE(frame.batches[0].glow);
 }
 
 } // namespace

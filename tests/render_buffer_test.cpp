@@ -26,8 +26,8 @@ RenderBuffer Queued(const std::vector<float>& depths) {
 
 std::vector<int> DrawOrder(const RenderBuffer& buffer) {
     std::vector<int> order;
-    for (const SpriteDrawRecord& record : buffer.sprites)
-        order.push_back(static_cast<int>(record.x));
+    buffer.ForEachInDrawOrder(
+        [&](const SpriteDrawRecord& record) { order.push_back(static_cast<int>(record.x)); });
     return order;
 }
 
@@ -56,23 +56,27 @@ TEST(RenderBuffer, SortsLargerDepthFirstNanLastEqualDepthsInQueueOrder) {
 }
 
 TEST(RenderBuffer, SortIsTheSameWhateverTheQueueLengthWithNans) {
-    // Long enough that the sort merges runs; every NaN must still end up
-    // behind every number, numbers in descending order.
+    // Long, with depths whose keys differ in several bytes, so the sort takes
+    // several passes; every NaN must still end up behind every number,
+    // numbers in descending order.
     std::vector<float> depths;
     for (int i = 0; i < 500; ++i)
         depths.push_back(i % 7 == 0 ? nan : static_cast<float>((i * 37) % 11));
     RenderBuffer buffer = Queued(depths);
     buffer.SortByDepth();
+    std::vector<SpriteDrawRecord> sorted;
+    buffer.ForEachInDrawOrder([&](const SpriteDrawRecord& record) { sorted.push_back(record); });
+    ASSERT_EQ(sorted.size(), depths.size());
     bool seenNan = false;
-    for (size_t i = 0; i < buffer.sprites.size(); ++i) {
-        const SpriteDrawRecord& record = buffer.sprites[i];
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const SpriteDrawRecord& record = sorted[i];
         if (std::isnan(record.depth)) {
             seenNan = true;
             continue;
         }
         EXPECT_FALSE(seenNan) << "a number after a NaN at " << i;
-        if (i > 0 && !std::isnan(buffer.sprites[i - 1].depth)) {
-            const SpriteDrawRecord& before = buffer.sprites[i - 1];
+        if (i > 0 && !std::isnan(sorted[i - 1].depth)) {
+            const SpriteDrawRecord& before = sorted[i - 1];
             EXPECT_GE(before.depth, record.depth);
             if (before.depth == record.depth) {
                 EXPECT_LT(before.x, record.x) << "equal depths out of queue order at " << i;

@@ -10,6 +10,7 @@
 namespace Trel {
 namespace {
 
+using testing::AllowedProcessors;
 using testing::Count;
 using testing::TestGame;
 
@@ -36,6 +37,21 @@ TEST_F(RunCycle, HandOffWritesBuffersInTheOrderOfTheirStamps) {
     };
     EXPECT_EQ(t.game->Run(), RunResult::Finished);
     EXPECT_EQ(t.graphics->framesDrawnFrom, (std::vector<int>{1, 1, 0, 2, 1, 0, 2}));
+}
+
+// A software renderer sizes its pool of drawing threads by the processors
+// the thread that makes it may use.
+TEST_F(RunCycle, TheGraphicsStartOnEveryProcessorThenTheMainThreadIsPinned) {
+    const int allowed = AllowedProcessors();
+    TestGame t;
+    int duringStart = 0;
+    t.graphics->onInitialize = [&] { duringStart = AllowedProcessors(); };
+    t.graphics->afterFrame = [&](int) { t.game->Quit(); };
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(t.game->Run(), RunResult::Finished);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(duringStart, allowed);
+    EXPECT_EQ(AllowedProcessors(), 1);
 }
 
 TEST_F(RunCycle, EachFrameDrawsOneCameraViewPerSpaceInSpaceOrder) {

@@ -5,11 +5,48 @@
 #include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <link.h>
+#include <mutex>
 #include <stdexcept>
 
 namespace Trel::platform {
 
 namespace {
+
+// Made on first use: a test installs its reporter while static objects are
+// still being made.
+struct InstalledReporter {
+    std::mutex mutex;
+    GpuErrorReporter reporter;
+};
+
+InstalledReporter& Installed() {
+    static InstalledReporter installed;
+    return installed;
+}
+
+GpuErrorReporter CurrentReporter() {
+    InstalledReporter& installed = Installed();
+    std::lock_guard lock(installed.mutex);
+    return installed.reporter;
+}
+
+void GLAPIENTRY ReportGlError(GLenum, GLenum type, GLuint, GLenum, GLsizei length,
+                              const GLchar* message, const void*) {
+    if (type != GL_DEBUG_TYPE_ERROR)
+        return;
+    if (const GpuErrorReporter reporter = CurrentReporter())
+        reporter(length < 0 ? std::string(message) : std::string(message, size_t(length)));
+}
+
+// Synchronous, so the report comes from inside the call that failed; only
+// errors, not the driver's performance notes.
+void ReportErrorsOfThisContext() {
+    glEnable(GL_DEBUG_OUTPUT);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallback(ReportGlError, nullptr);
+    glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_FALSE);
+    glDebugMessageControl(GL_DONT_CARE, GL_DEBUG_TYPE_ERROR, GL_DONT_CARE, 0, nullptr, GL_TRUE);
+}
 
 GLenum GlFactor(BlendFactor factor) {
     switch (factor) {
@@ -168,7 +205,7 @@ class GlGpu final : public Gpu {
     }
 
     void DrawIndexed(const DrawState& state, uint32_t indexCount, uint32_t startIndex,
-                     int32_t baseVertex, uint32_t instanceCount) override {
+                     int32_t baseVertex, uint32_t instanceCount, uint32_t startInstance) override {
         if (!state.vertexProgram || !state.vertexFormat || !state.indexBuffer ||
             std::none_of(state.targets.begin(), state.targets.end(),
                          [](GpuName target) { return target != 0; }))
@@ -197,10 +234,10 @@ class GlGpu final : public Gpu {
         glViewport(0, 0, static_cast<GLsizei>(state.targetWidth),
                    static_cast<GLsizei>(state.targetHeight));
         const GLenum mode = state.topology == Topology::lineList ? GL_LINES : GL_TRIANGLES;
-        glDrawElementsInstancedBaseVertex(
+        glDrawElementsInstancedBaseVertexBaseInstance(
             mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 4),
-            static_cast<GLsizei>(instanceCount), baseVertex);
+            static_cast<GLsizei>(instanceCount), baseVertex, startInstance);
     }
 
     void Present(GpuName texture, uint32_t width, uint32_t height, int syncInterval) override {
@@ -269,10 +306,23 @@ void PinLoadedLibraries() {
 
 } // namespace
 
+GpuErrorReporter SetGpuErrorReporter(GpuErrorReporter reporter) {
+    InstalledReporter& installed = Installed();
+    std::lock_guard lock(installed.mutex);
+    std::swap(installed.reporter, reporter);
+    return reporter;
+}
+
+bool HasGpuErrorReporter() {
+    return CurrentReporter() != nullptr;
+}
+
 std::unique_ptr<Gpu> CreateGlGpu(SDL_Window* window) {
+    const bool reportErrors = HasGpuErrorReporter();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, reportErrors ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context)
@@ -282,6 +332,8 @@ std::unique_ptr<Gpu> CreateGlGpu(SDL_Window* window) {
         throw std::runtime_error("OpenGL 4.5 is not available");
     }
     PinLoadedLibraries();
+    if (reportErrors)
+        ReportErrorsOfThisContext();
     return std::make_unique<GlGpu>(window, context);
 }
 

@@ -16,6 +16,7 @@ class NullGpu final : public Gpu {
         DrawState state;
         uint32_t indexCount;
         uint32_t instanceCount;
+        uint32_t startInstance;
     };
 
     std::string RendererName() const override { return renderer; }
@@ -70,8 +71,8 @@ class NullGpu final : public Gpu {
         clears.emplace_back(texture, colour);
     }
     void DrawIndexed(const DrawState& state, uint32_t indexCount, uint32_t, int32_t,
-                     uint32_t instanceCount) override {
-        draws.push_back({state, indexCount, instanceCount});
+                     uint32_t instanceCount, uint32_t startInstance) override {
+        draws.push_back({state, indexCount, instanceCount, startInstance});
     }
     void Present(GpuName, uint32_t, uint32_t, int syncInterval) override {
         presents.push_back(syncInterval);
