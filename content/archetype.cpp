@@ -41,8 +41,7 @@ void Archetype::AddProperty(const std::string& componentName, const std::string&
 }
 
 void SetProperty(Component& component, const PropertyValue& value) {
-    component.SetByKind(value.name, value.kind, value.scalar, value.text, value.vector,
-                        value.points, value.color);
+    component.SetByKind(value.name, value.kind, value);
 }
 
 void Game::LoadArchetype(const std::string& name, const std::string& path, void*) {

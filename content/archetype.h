@@ -15,17 +15,12 @@ class Component;
 
 // One property value an archetype gives a component; only the member of its
 // kind has meaning.
-struct PropertyValue {
+struct PropertyValue : PropertyData {
     PropertyValue() = default;
     PropertyValue(std::string name, PropertyKind kind) : name(std::move(name)), kind(kind) {}
 
     std::string name;
     PropertyKind kind = PropertyKind::None;
-    PropertyScalar scalar;
-    std::string text;
-    Vector2 vector;
-    Color color;
-    std::vector<Vector2> points;
 };
 
 // A named template of an entity: components with some of their values, and

@@ -22,40 +22,43 @@ Vector2 ReadVector2(const Json::Value& json) {
     return {json["x"].asFloat(), json["y"].asFloat()};
 }
 
+namespace {
+// A JSON value read as a property value of type V, whatever its JSON type.
+template <class V> V JsonAs(const Json::Value& json) {
+    if constexpr (std::is_same_v<V, bool>)
+        return json.asBool();
+    else if constexpr (std::is_same_v<V, uint32_t>)
+        return json.asUInt();
+    else if constexpr (std::is_same_v<V, int32_t>)
+        return json.asInt();
+    else if constexpr (std::is_same_v<V, float>)
+        return json.asFloat();
+    else if constexpr (std::is_same_v<V, std::string>)
+        return json.asString();
+    else if constexpr (std::is_same_v<V, Vector2>)
+        return ReadVector2(json);
+    else if constexpr (std::is_same_v<V, Color>)
+        return Color{json["r"].asFloat(), json["g"].asFloat(), json["b"].asFloat(),
+                     json["a"].asFloat()};
+    else {
+        std::vector<Vector2> points;
+        for (const Json::Value& point : json)
+            points.push_back(ReadVector2(point));
+        return points;
+    }
+}
+} // namespace
+
 PropertyValue ReadPropertyValue(const std::string& name, PropertyKind kind,
                                 const Json::Value& json) {
     PropertyValue value(name, kind);
-    switch (kind) {
-    case PropertyKind::Bool:
-        value.scalar.asBool = json.asBool();
-        break;
-    case PropertyKind::Unsigned:
-        value.scalar.asUnsigned = json.asUInt();
-        break;
-    case PropertyKind::Int:
-        value.scalar.asInt = json.asInt();
-        break;
-    case PropertyKind::Float:
-        value.scalar.asFloat = json.asFloat();
-        break;
-    case PropertyKind::String:
-        value.text = json.asString();
-        break;
-    case PropertyKind::Vector:
-        value.vector = ReadVector2(json);
-        break;
-    case PropertyKind::PointList:
-        for (const Json::Value& point : json)
-            value.points.push_back(ReadVector2(point));
-        break;
-    case PropertyKind::Color:
-        value.color = {json["r"].asFloat(), json["g"].asFloat(), json["b"].asFloat(),
-                       json["a"].asFloat()};
-        break;
-    default:
-        value.kind = PropertyKind::None;
-        break;
-    }
+    VisitKind(kind, [&](auto tag) {
+        using Tag = decltype(tag);
+        if constexpr (Tag::hasValue)
+            value.Of<Tag::kind>() = JsonAs<typename Tag::Value>(json);
+        else
+            value.kind = PropertyKind::None;
+    });
     return value;
 }
 

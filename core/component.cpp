@@ -19,32 +19,31 @@ void* Component::FieldFor(const std::string& name, PropertyKind wanted) {
 }
 
 void Component::SetByKind(const std::string& name, PropertyKind valueKind,
-                          const PropertyScalar& scalar, const std::string& text, Vector2 vector,
-                          const std::vector<Vector2>& points, Color color) {
+                          const PropertyData& value) {
     switch (valueKind) {
     case PropertyKind::Bool:
-        SetBool(name, scalar.asBool);
+        SetBool(name, value.scalar.asBool);
         break;
     case PropertyKind::Unsigned:
-        SetUnsigned(name, scalar.asUnsigned);
+        SetUnsigned(name, value.scalar.asUnsigned);
         break;
     case PropertyKind::Int:
-        SetInt(name, scalar.asInt);
+        SetInt(name, value.scalar.asInt);
         break;
     case PropertyKind::Float:
-        SetFloat(name, scalar.asFloat);
+        SetFloat(name, value.scalar.asFloat);
         break;
     case PropertyKind::String:
-        SetString(name, text);
+        SetString(name, value.text);
         break;
     case PropertyKind::Vector:
-        SetVector(name, vector.x, vector.y);
+        SetVector(name, value.vector.x, value.vector.y);
         break;
     case PropertyKind::PointList:
-        SetPointList(name, points);
+        SetPointList(name, value.points);
         break;
     case PropertyKind::Color:
-        SetColor(name, color.r, color.g, color.b, color.a);
+        SetColor(name, value.color.r, value.color.g, value.color.b, value.color.a);
         break;
     case PropertyKind::None:
         break;
@@ -60,8 +59,7 @@ void Component::BuildPropertyTable() {
         // Vector and point-list properties keep what the constructor gave them.
         if (info.kind == PropertyKind::Vector || info.kind == PropertyKind::PointList)
             continue;
-        SetByKind(name, info.kind, info.defaultScalar, info.defaultText, info.defaultVector,
-                  info.defaultPoints, info.defaultColor);
+        SetByKind(name, info.kind, info.defaults);
     }
 }
 

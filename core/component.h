@@ -53,11 +53,9 @@ class Component : public Scriptable {
     virtual Color GetColor(const std::string& name) = 0;
     virtual void SetColor(const std::string& name, float r, float g, float b, float a) = 0;
 
-    // Writes a value through the setter of the given kind; None writes
-    // nothing.
-    void SetByKind(const std::string& name, PropertyKind valueKind, const PropertyScalar& scalar,
-                   const std::string& text, Vector2 vector, const std::vector<Vector2>& points,
-                   Color color);
+    // Writes the value's member of the given kind through the setter of that
+    // kind; None writes nothing.
+    void SetByKind(const std::string& name, PropertyKind valueKind, const PropertyData& value);
 
     ComponentKind kind = ComponentKind::None;
     // Set for script components only.

@@ -7,37 +7,41 @@ PropertyInfo::PropertyInfo(PropertyKind kind, FieldAccess field)
 
 PropertyInfo::PropertyInfo(Field<bool> field, bool defaultValue)
     : PropertyInfo(PropertyKind::Bool, field.access) {
-    defaultScalar.asBool = defaultValue;
+    defaults.scalar.asBool = defaultValue;
 }
 
 PropertyInfo::PropertyInfo(Field<uint32_t> field, uint32_t defaultValue)
     : PropertyInfo(PropertyKind::Unsigned, field.access) {
-    defaultScalar.asUnsigned = defaultValue;
+    defaults.scalar.asUnsigned = defaultValue;
 }
 
 PropertyInfo::PropertyInfo(Field<int32_t> field, int32_t defaultValue)
     : PropertyInfo(PropertyKind::Int, field.access) {
-    defaultScalar.asInt = defaultValue;
+    defaults.scalar.asInt = defaultValue;
 }
 
 PropertyInfo::PropertyInfo(Field<float> field, float defaultValue)
     : PropertyInfo(PropertyKind::Float, field.access) {
-    defaultScalar.asFloat = defaultValue;
+    defaults.scalar.asFloat = defaultValue;
 }
 
 PropertyInfo::PropertyInfo(Field<std::string> field, std::string defaultValue, bool flag)
-    : kind(PropertyKind::String), field(field.access), flag(flag),
-      defaultText(std::move(defaultValue)) {}
+    : kind(PropertyKind::String), field(field.access), flag(flag) {
+    defaults.text = std::move(defaultValue);
+}
 
 PropertyInfo::PropertyInfo(Field<Vector2> field, float x, float y)
-    : kind(PropertyKind::Vector), field(field.access), flag(true), defaultVector{x, y} {}
+    : kind(PropertyKind::Vector), field(field.access), flag(true) {
+    defaults.vector = {x, y};
+}
 
 PropertyInfo::PropertyInfo(Field<std::vector<Vector2>> field)
     : kind(PropertyKind::PointList), field(field.access), flag(true) {}
 
 PropertyInfo::PropertyInfo(Field<Trel::Color> field)
-    : kind(PropertyKind::Color), field(field.access),
-      flag(true), defaultColor{1.0f, 1.0f, 1.0f, 1.0f} {}
+    : kind(PropertyKind::Color), field(field.access), flag(true) {
+    defaults.color = {1.0f, 1.0f, 1.0f, 1.0f};
+}
 
 namespace {
 // A script type's descriptor is a native one without a field or flag: the

@@ -31,6 +31,82 @@ union PropertyScalar {
     float asFloat;
 };
 
+// The type a property of each kind holds; void for None.
+template <PropertyKind kind> struct PropertyTypeOf { using type = void; };
+template <> struct PropertyTypeOf<PropertyKind::Bool> { using type = bool; };
+template <> struct PropertyTypeOf<PropertyKind::Unsigned> { using type = uint32_t; };
+template <> struct PropertyTypeOf<PropertyKind::Int> { using type = int32_t; };
+template <> struct PropertyTypeOf<PropertyKind::Float> { using type = float; };
+template <> struct PropertyTypeOf<PropertyKind::String> { using type = std::string; };
+template <> struct PropertyTypeOf<PropertyKind::Vector> { using type = Vector2; };
+template <> struct PropertyTypeOf<PropertyKind::PointList> { using type = std::vector<Vector2>; };
+template <> struct PropertyTypeOf<PropertyKind::Color> { using type = Trel::Color; };
+
+// A kind known at compile time: what VisitKind hands its visitor.
+template <PropertyKind K> struct KindTag {
+    static constexpr PropertyKind kind = K;
+    using Value = typename PropertyTypeOf<K>::type;
+    static constexpr bool hasValue = K != PropertyKind::None;
+};
+
+// Calls `visit` with the KindTag of `kind`, so that one generic visitor
+// serves every kind; a number outside the kinds comes as None.
+template <class Visit> decltype(auto) VisitKind(PropertyKind kind, Visit&& visit) {
+    switch (kind) {
+    case PropertyKind::Bool:
+        return visit(KindTag<PropertyKind::Bool>{});
+    case PropertyKind::Unsigned:
+        return visit(KindTag<PropertyKind::Unsigned>{});
+    case PropertyKind::Int:
+        return visit(KindTag<PropertyKind::Int>{});
+    case PropertyKind::Float:
+        return visit(KindTag<PropertyKind::Float>{});
+    case PropertyKind::String:
+        return visit(KindTag<PropertyKind::String>{});
+    case PropertyKind::Vector:
+        return visit(KindTag<PropertyKind::Vector>{});
+    case PropertyKind::PointList:
+        return visit(KindTag<PropertyKind::PointList>{});
+    case PropertyKind::Color:
+        return visit(KindTag<PropertyKind::Color>{});
+    case PropertyKind::None:
+        break;
+    }
+    return visit(KindTag<PropertyKind::None>{});
+}
+
+// A value of any kind; only the member of its kind has meaning.
+struct PropertyData {
+    PropertyScalar scalar;
+    std::string text;
+    Vector2 vector;
+    Trel::Color color;
+    std::vector<Vector2> points;
+
+    // The member that holds a value of the kind.
+    template <PropertyKind K> auto& Of() {
+        if constexpr (K == PropertyKind::Bool)
+            return scalar.asBool;
+        else if constexpr (K == PropertyKind::Unsigned)
+            return scalar.asUnsigned;
+        else if constexpr (K == PropertyKind::Int)
+            return scalar.asInt;
+        else if constexpr (K == PropertyKind::Float)
+            return scalar.asFloat;
+        else if constexpr (K == PropertyKind::String)
+            return text;
+        else if constexpr (K == PropertyKind::Vector)
+            return vector;
+        else if constexpr (K == PropertyKind::PointList)
+            return points;
+        else
+            return color;
+    }
+    template <PropertyKind K> const auto& Of() const {
+        return const_cast<PropertyData*>(this)->Of<K>();
+    }
+};
+
 // Reaches a property's field inside a component of its type. Script types
 // keep their values elsewhere and have none.
 using FieldAccess = void* (*)(Component&);
@@ -89,11 +165,7 @@ struct PropertyInfo {
     PropertyKind kind = PropertyKind::None;
     FieldAccess field = nullptr;
     bool flag = false;
-    PropertyScalar defaultScalar;
-    std::string defaultText;
-    Trel::Color defaultColor;
-    Vector2 defaultVector;
-    std::vector<Vector2> defaultPoints;
+    PropertyData defaults;
 };
 
 // One entry of a component's own property table.

@@ -164,32 +164,12 @@ void BindComponentProperties(v8::Local<v8::ObjectTemplate> made, const ScriptTyp
     const v8::Local<v8::External> data = v8::External::New(isolate, const_cast<ScriptType*>(&type));
     for (const auto& [propertyName, info] : registered->properties) {
         const v8::Local<v8::Name> name = ScriptString(isolate, propertyName);
-        switch (info.kind) {
-        case PropertyKind::Bool:
-            AddAccessor<PropertyKind::Bool>(made, name, data);
-            break;
-        case PropertyKind::Unsigned:
-            AddAccessor<PropertyKind::Unsigned>(made, name, data);
-            break;
-        case PropertyKind::Int:
-            AddAccessor<PropertyKind::Int>(made, name, data);
-            break;
-        case PropertyKind::Float:
-            AddAccessor<PropertyKind::Float>(made, name, data);
-            break;
-        case PropertyKind::String:
-            AddAccessor<PropertyKind::String>(made, name, data);
-            break;
-        case PropertyKind::Vector:
-            AddAccessor<PropertyKind::Vector>(made, name, data);
-            break;
-        case PropertyKind::Color:
-            AddAccessor<PropertyKind::Color>(made, name, data);
-            break;
-        case PropertyKind::PointList:
-        case PropertyKind::None:
-            break;
-        }
+        VisitKind(info.kind, [&](auto tag) {
+            using Tag = decltype(tag);
+            // Scripts cannot read or write point lists.
+            if constexpr (Tag::hasValue && Tag::kind != PropertyKind::PointList)
+                AddAccessor<Tag::kind>(made, name, data);
+        });
     }
 }
 

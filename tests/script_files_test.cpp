@@ -26,22 +26,22 @@ std::string Describe(const PropertyInfo& info) {
     std::ostringstream out;
     switch (info.kind) {
     case PropertyKind::Bool:
-        out << "Bool " << (info.defaultScalar.asBool ? "true" : "false");
+        out << "Bool " << (info.defaults.scalar.asBool ? "true" : "false");
         break;
     case PropertyKind::Unsigned:
-        out << "Unsigned " << info.defaultScalar.asUnsigned;
+        out << "Unsigned " << info.defaults.scalar.asUnsigned;
         break;
     case PropertyKind::Int:
-        out << "Int " << info.defaultScalar.asInt;
+        out << "Int " << info.defaults.scalar.asInt;
         break;
     case PropertyKind::Float:
-        out << "Float " << info.defaultScalar.asFloat;
+        out << "Float " << info.defaults.scalar.asFloat;
         break;
     case PropertyKind::String:
-        out << "String '" << info.defaultText << "'";
+        out << "String '" << info.defaults.text << "'";
         break;
     case PropertyKind::Vector:
-        out << "Vector " << info.defaultVector.x << "," << info.defaultVector.y;
+        out << "Vector " << info.defaults.vector.x << "," << info.defaults.vector.y;
         break;
     default:
         out << "kind " << static_cast<int>(info.kind);
