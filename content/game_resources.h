@@ -2,11 +2,11 @@
 
 #include "content/animation.h"
 #include "content/archetype.h"
-#include "content/image.h"
 #include "content/material.h"
 #include "graphics/graphics_handle.h"
+#include "graphics/image.h"
+#include "graphics/resource_lock.h"
 
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -24,8 +24,7 @@ struct GameResources {
     std::unordered_map<std::string, Archetype> archetypes;
 };
 
-// Guards the texture and image maps and the device's texture table while
-// texture workers run.
-extern std::mutex resourceMutex;
+// A texture's whole-texture image is named "_<texture>_full".
+std::string WholeTextureImageName(const std::string& texture);
 
 } // namespace Trel

@@ -3,7 +3,7 @@
 #include "core/angle.h"
 #include "core/console_log.h"
 #include "core/entity.h"
-#include "core/random.h"
+#include "platform/random.h"
 
 #include <cmath>
 
@@ -31,7 +31,7 @@ float FiniteOrZero(float value) {
 
 // A draw of the shared generator as a fraction of its range, 0 to 1.
 float RandomFraction() {
-    return static_cast<float>(static_cast<double>(Random()) / 32767.0);
+    return static_cast<float>(static_cast<double>(platform::Random()) / 32767.0);
 }
 } // namespace
 

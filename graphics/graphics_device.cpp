@@ -1,7 +1,7 @@
 #include "graphics/graphics_device.h"
 
-#include "content/game_resources.h"
 #include "core/console_log.h"
+#include "graphics/resource_lock.h"
 #include "graphics/window.h"
 #include "platform/message_box.h"
 

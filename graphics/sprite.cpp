@@ -1,10 +1,10 @@
 #include "graphics/sprite.h"
 
-#include "content/image.h"
 #include "core/console_log.h"
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
+#include "graphics/image.h"
 #include "graphics/window.h"
 
 #include <cmath>

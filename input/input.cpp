@@ -1,7 +1,7 @@
 #include "input/input.h"
 
-#include "core/random.h"
 #include "input/action_tables.h"
+#include "platform/random.h"
 
 #include <iostream>
 #include <utility>
@@ -140,7 +140,7 @@ ButtonState Input::KeyState(int virtualKey) {
 
 bool Input::CheckInput(const std::string& name) {
     if (autoplay)
-        return name != "pause" && Random() % 2 == 1;
+        return name != "pause" && platform::Random() % 2 == 1;
     return CheckAction(gameActions, name);
 }
 

@@ -1,10 +1,10 @@
 #include "core/entity.h"
 #include "core/game.h"
-#include "core/random.h"
 #include "core/space.h"
 #include "event_fixture.h"
 #include "game_fixture.h"
 #include "graphics/camera.h"
+#include "platform/random.h"
 #include "recording_console.h"
 
 #include <gtest/gtest.h>
@@ -118,8 +118,8 @@ TEST_F(Following, WithoutATargetTheCameraStaysWhereverItIsEvenBelowTheFloor) {
 
 // Shakes drawn from the process's generator at a known state.
 struct Shaking : ::testing::Test {
-    void SetUp() override { randomGenerator.state = 12345u; }
-    void TearDown() override { randomGenerator.state = 1u; }
+    void SetUp() override { platform::randomGenerator.state = 12345u; }
+    void TearDown() override { platform::randomGenerator.state = 1u; }
     Camera camera;
 };
 
@@ -127,8 +127,8 @@ TEST_F(Shaking, AShakeFadesOverItsDurationAndNeverDropsTheView) {
     camera.Shake(1.0f, 0.5f, 2.0f);
     EXPECT_EQ(camera.rotationIntensity, Camera::defaultRotationIntensity);
     for (uint32_t seed : {1u, 12345u, 77u, 4000000000u}) {
-        randomGenerator.state = seed;
-        RandomGenerator expected{seed};
+        platform::randomGenerator.state = seed;
+        platform::RandomGenerator expected{seed};
         camera.shakeTime = 0.0f;
         camera.Update(0.25f);
         // Halfway: half the displacement, a size change within half of half
@@ -141,7 +141,7 @@ TEST_F(Shaking, AShakeFadesOverItsDurationAndNeverDropsTheView) {
         // Three draws a frame from the shared generator.
         for (int draw = 0; draw < 3; ++draw)
             expected.Next();
-        EXPECT_EQ(randomGenerator.state, expected.state) << seed;
+        EXPECT_EQ(platform::randomGenerator.state, expected.state) << seed;
         // The amplitudes the shake started from stay.
         EXPECT_EQ(camera.intensity, 1.0f);
         EXPECT_EQ(camera.sizeIntensity, 2.0f);
@@ -158,9 +158,9 @@ TEST_F(Shaking, AStoppedClockRedrawsTheShakeAtTheSameAmplitude) {
     camera.Shake(2.0f, 1.0f, 0.0f, 0.0f);
     camera.Update(0.5f);
     for (int frame = 0; frame < 3; ++frame) {
-        const uint32_t before = randomGenerator.state;
+        const uint32_t before = platform::randomGenerator.state;
         camera.Update(0.0f);
-        EXPECT_NE(randomGenerator.state, before);
+        EXPECT_NE(platform::randomGenerator.state, before);
         EXPECT_NEAR(std::hypot(camera.shakeOffset.x, camera.shakeOffset.y), 1.0f, 1e-6f);
         EXPECT_EQ(camera.shakeSize, 0.0f);
         EXPECT_EQ(camera.shakeRotation, 0.0f);
@@ -200,7 +200,7 @@ TEST(CameraUpdate, EverySpacesCameraMovesWithTheScaledTimeIncludingPausedOnes) {
     EXPECT_FLOAT_EQ(running.camera.shakeTime, 0.1f);
     EXPECT_EQ(paused.camera.transform.translation.x, 4.0f);
     EXPECT_EQ(paused.camera.transform.translation.y, 2.0f);
-    randomGenerator.state = 1u;
+    platform::randomGenerator.state = 1u;
 }
 
 // The camera's script object, through the space "main" as `main` and the
@@ -226,7 +226,7 @@ struct CameraObject : testing::EventWorld {
         Run("var camera = main.camera;");
     }
     void TearDown() override {
-        randomGenerator.state = 1u;
+        platform::randomGenerator.state = 1u;
         EventWorld::TearDown();
     }
     Camera& camera() { return space->camera; }

@@ -1,6 +1,6 @@
-#include "core/random.h"
 #include "game_fixture.h"
 #include "input_fixture.h"
+#include "platform/random.h"
 
 #include <functional>
 #include <string>
@@ -191,7 +191,7 @@ TEST_F(InputPoll, InitializeTakesTheMethodFromPadZeroAndKeepsTheTablesAndKeys) {
 }
 
 TEST(RandomGenerator, FollowsTheCLibrarySequenceFromStateOne) {
-    RandomGenerator generator;
+    platform::RandomGenerator generator;
     std::vector<int> drawn;
     for (int i = 0; i < 6; ++i)
         drawn.push_back(generator.Next());
@@ -200,7 +200,7 @@ TEST(RandomGenerator, FollowsTheCLibrarySequenceFromStateOne) {
 
 TEST_F(InputPoll, AutoplayAnswersGameActionsByTheParityOfTheSharedGenerator) {
     Input::autoplay = true;
-    RandomGenerator expected = randomGenerator;
+    platform::RandomGenerator expected = platform::randomGenerator;
     int trues = 0;
     for (int call = 0; call < 200; ++call) {
         const std::string name = call % 3 == 0   ? "jump"
@@ -213,7 +213,7 @@ TEST_F(InputPoll, AutoplayAnswersGameActionsByTheParityOfTheSharedGenerator) {
         trues += answer;
     }
     EXPECT_GT(trues, 30);
-    EXPECT_EQ(randomGenerator.state, expected.state);
+    EXPECT_EQ(platform::randomGenerator.state, expected.state);
     EXPECT_FALSE(Input::CheckSystemInput("autoplay"));
     EXPECT_EQ(Input::gameActions.count("no such action"), 0u);
 }

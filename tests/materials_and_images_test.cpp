@@ -1,6 +1,6 @@
-#include "content/image.h"
 #include "content/material.h"
 #include "content_fixture.h"
+#include "graphics/image.h"
 #include "input/input.h"
 #include "recording_console.h"
 

@@ -4,6 +4,7 @@
 #include "core/entity.h"
 #include "core/space.h"
 #include "game_fixture.h"
+#include "recording_console.h"
 #include "sound_fixture.h"
 
 #include <gtest/gtest.h>
@@ -89,9 +90,16 @@ Rendered Analyse(const std::filesystem::path& path) {
     return rendered;
 }
 
-// OpenAL Soft reads its settings once per process, so each rendering runs
-// in a process of its own: this test's program again, with only this test
-// and the switch in its environment.
+// OpenAL Soft reads its settings once per process, so each test below runs
+// its device in a process of its own: this test program again, running only
+// the test, with the settings added to its environment.
+std::optional<testing::ProgramResult> RunAlone(const char* test,
+                                               const std::vector<std::string>& settings,
+                                               const std::filesystem::path& scratch) {
+    return testing::RunProgram({"/proc/self/exe", std::string("--gtest_filter=") + test},
+                               testing::EnvironmentWith(settings), scratch, 30s);
+}
+
 TEST(SoundRender, A440HzToneReallyPlaysAndNothingWithSoundEffectsOff) {
     if (const char* role = std::getenv(roleVariable)) {
         RenderTone(std::string(role) == "on");
@@ -103,11 +111,11 @@ TEST(SoundRender, A440HzToneReallyPlaysAndNothingWithSoundEffectsOff) {
         SCOPED_TRACE(effects);
         const std::filesystem::path wave = scratch.exeFolder / (std::string(effects) + ".wav");
         std::ofstream(config) << "[wave]\nfile = " << wave.string() << "\n";
-        const std::optional<testing::ProgramResult> ran = testing::RunProgram(
-            {"/proc/self/exe", "--gtest_filter=SoundRender.*"},
-            testing::EnvironmentWith({std::string(roleVariable) + "=" + effects,
-                                      "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config.string()}),
-            scratch.exeFolder, 30s);
+        const std::optional<testing::ProgramResult> ran =
+            RunAlone("SoundRender.A440HzToneReallyPlaysAndNothingWithSoundEffectsOff",
+                     {std::string(roleVariable) + "=" + effects, "ALSOFT_DRIVERS=wave",
+                      "ALSOFT_CONF=" + config.string()},
+                     scratch.exeFolder);
         ASSERT_TRUE(ran);
         ASSERT_EQ(ran->exitCode, 0) << ran->output;
         const Rendered rendered = Analyse(wave);
@@ -119,6 +127,39 @@ TEST(SoundRender, A440HzToneReallyPlaysAndNothingWithSoundEffectsOff) {
         EXPECT_NEAR(rendered.loudSeconds, 0.3, 0.05);
         EXPECT_NEAR(rendered.crossingsPerSecond, 880.0, 880.0 * 0.03);
     }
+}
+
+TEST(SoundRender, WithoutADeviceTheGameRunsSilentAfterOneLine) {
+    if (std::getenv("TREL_SOUND_NO_DEVICE")) {
+        testing::SoundBankFolder folder{{"Tone", "tone.wav", 0.05}};
+        testing::TestGame t;
+        t.game->exeFolder = folder.data.exeFolder.string();
+        t.game->dataFolder = "/Data/";
+        SoundManager sound;
+        ASSERT_TRUE(sound.Initialize());
+        sound.LoadBank("Master Bank.bank");
+        sound.LoadBank("Master Bank.strings.bank");
+        const platform::InstanceId tone =
+            sound.CreateEventInstance("event:/Tone", "Speaker")->instance;
+        platform::SoundSystem& layer = *sound.studioSystem;
+        layer.Start(tone);
+        layer.Update();
+        EXPECT_EQ(layer.GetPlaybackState(tone), platform::PlaybackState::Playing);
+        // Silent, a sound still lasts as long as it would be heard.
+        EXPECT_TRUE(testing::UpdateUntil(layer, [&] {
+            return layer.GetPlaybackState(tone) == platform::PlaybackState::Stopped;
+        }));
+        sound.Release();
+        return;
+    }
+    testing::TempDataFolder scratch;
+    const std::optional<testing::ProgramResult> ran =
+        RunAlone("SoundRender.WithoutADeviceTheGameRunsSilentAfterOneLine",
+                 {"TREL_SOUND_NO_DEVICE=1", "ALSOFT_DRIVERS=none-such"}, scratch.exeFolder);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(ran->exitCode, 0) << ran->output;
+    EXPECT_EQ(testing::Count(ran->output, "NO AUDIO DEVICE: THE GAME RUNS SILENT\n"), 1)
+        << ran->output;
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace Trel {
+namespace Trel::platform {
 
 // The C library's linear congruential generator as Windows has it: values
 // 0 to 32767, starting from state 1.
@@ -23,4 +23,4 @@ inline int Random() {
     return randomGenerator.Next();
 }
 
-} // namespace Trel
+} // namespace Trel::platform

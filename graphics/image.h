@@ -31,7 +31,4 @@ struct Image {
     std::string name;
 };
 
-// A texture's whole-texture image is named "_<texture>_full".
-std::string WholeTextureImageName(const std::string& texture);
-
 } // namespace Trel

@@ -1,7 +1,0 @@
-#include "core/random.h"
-
-namespace Trel {
-
-RandomGenerator randomGenerator;
-
-} // namespace Trel

@@ -1,0 +1,7 @@
+#include "platform/random.h"
+
+namespace Trel::platform {
+
+RandomGenerator randomGenerator;
+
+} // namespace Trel::platform
