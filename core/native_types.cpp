@@ -5,6 +5,7 @@
 #include "graphics/sprite.h"
 #include "graphics/sprite_text.h"
 #include "physics/hit_box_manager.h"
+#include "physics/rigid_body.h"
 
 #include <algorithm>
 #include <array>
@@ -27,6 +28,16 @@ namespace Trel {
 //   ParticleEmitter 4, Animator 5, Sprite 6, BloomEffect 12, BlurEffect 13.
 const std::vector<NativeType>& NativeTypes() {
     static const std::vector<NativeType> table = {
+        {
+            .registerType = RigidBody::RegisterType,
+            .updates = {{UpdateStage::FixedStep, 1, RigidBody::FixedStep},
+                        {UpdateStage::Simulation, 1, RigidBody::ClearForces}},
+            .clearOrder = 1,
+            .clearAll = RigidBody::ClearAll,
+            .templateOrder = 2,
+            .bindScript = RigidBody::BindScript,
+            .releaseScript = RigidBody::ReleaseScriptTemplate,
+        },
         {
             .registerType = Sprite::RegisterType,
             .updates = {{UpdateStage::Drawing, 1, Sprite::UpdateAll}},

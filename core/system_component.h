@@ -162,6 +162,10 @@ template <class T> class SystemComponent : public Component {
     static const std::deque<T>& Pool() { return pool; }
     static size_t FreeSlots() { return freeList.size(); }
 
+  protected:
+    // For a type whose own pool-wide passes write its components.
+    static std::deque<T>& MutablePool() { return pool; }
+
   private:
     struct Slot {
         HandleCell<Component> cell;
