@@ -18,26 +18,29 @@ void GraphicsManager::Render(const RenderBuffer& buffer, bool loading) {
     device->SetFullscreen(fullscreenWanted);
     if (debugDrawing)
         CreateRasterizerStates();
+    // The sprites are drawn straight onto the back buffer. Composing them in
+    // a scene target first changed no pixel: that target is opaque wherever
+    // it is, so alpha-blending it onto the back buffer was a copy. The glow
+    // target is cleared and added only on frames where something glows; on
+    // others it stays black and adding it changes nothing either.
     device->clearColour = loading ? black : clearColour;
     device->ClearBackBuffer();
-    for (size_t target : {RendererHandle::sceneTarget, RendererHandle::compositeTarget,
-                          RendererHandle::spritesTarget})
-        device->ClearRenderTarget(handles[target]);
     device->clearColour = black;
-    device->ClearRenderTarget(handles[RendererHandle::glowTarget]);
     UpdateCameraMatrices(buffer);
     SelectRasterizer();
     if (!buffer.sprites.empty()) {
-        BeginSpritePass();
         BuildBatches(buffer);
+        const bool glows = std::any_of(frameInstances.batches.begin(), frameInstances.batches.end(),
+                                       [](const InstanceBatch& batch) { return batch.glow; });
+        BeginSpritePass(glows);
         DrawBatches();
+        if (glows) {
+            device->SetBlendState(handles[RendererHandle::additiveBlend]);
+            DrawFullScreen(noHandle, handles[RendererHandle::glowTarget]);
+        }
     }
     device->SetBlendState(handles[RendererHandle::alphaBlend]);
-    DrawFullScreen(handles[RendererHandle::compositeTarget], handles[RendererHandle::sceneTarget]);
-    device->SetBlendState(handles[RendererHandle::additiveBlend]);
-    DrawFullScreen(handles[RendererHandle::compositeTarget], handles[RendererHandle::glowTarget]);
-    device->SetBlendState(handles[RendererHandle::alphaBlend]);
-    DrawFullScreen(noHandle, handles[RendererHandle::compositeTarget]);
+    device->SetBackBufferTarget();
     if (!buffer.texts.empty())
         DrawTexts(buffer);
     // Debug drawing's pass joins here, on frames with the editor cursor active.
@@ -67,11 +70,14 @@ void GraphicsManager::SelectRasterizer() {
         device->SetRasterizerState(handles[static_cast<size_t>(solidRasterizer)]);
 }
 
-void GraphicsManager::BeginSpritePass() {
+void GraphicsManager::BeginSpritePass(bool glows) {
     device->SetTopology(platform::Topology::triangleList);
-    device->SetRenderTargets(handles[RendererHandle::sceneTarget],
-                             handles[RendererHandle::glowTarget],
-                             handles[RendererHandle::spritesTarget]);
+    if (glows) {
+        device->ClearRenderTarget(handles[RendererHandle::glowTarget]);
+        device->SetBackBufferTargets(handles[RendererHandle::glowTarget]);
+    } else {
+        device->SetBackBufferTarget();
+    }
     device->SetVertexShader(handles[RendererHandle::spriteVertexShader]);
     device->SetPixelShader(handles[RendererHandle::spritePixelShader]);
 }
@@ -95,7 +101,6 @@ void GraphicsManager::BuildBatches(const RenderBuffer& buffer) {
 }
 
 void GraphicsManager::DrawBatches() {
-    device->ClearRenderTarget(handles[RendererHandle::spritesTarget]);
     // Without room for them (the buffer could not be made) nothing is drawn.
     const bool drawable =
         !frameInstances.batches.empty() && frameInstances.instances.size() <= instanceCapacity;

@@ -474,6 +474,12 @@ void GraphicsDevice::SetBackBufferTarget() {
     state_.targetHeight = height;
 }
 
+void GraphicsDevice::SetBackBufferTargets(GraphicsHandle second) {
+    SetBackBufferTarget();
+    if (auto* target = Slot(renderTargets, second, renderTargetHandle, "INCORRECT TYPE: RT"))
+        state_.targets[1] = target->view;
+}
+
 void GraphicsDevice::UnbindRenderTargets() {
     state_.targets = {};
 }

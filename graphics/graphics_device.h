@@ -80,6 +80,8 @@ class GraphicsDevice {
     void SetRenderTarget(GraphicsHandle handle);
     void SetRenderTargets(GraphicsHandle first, GraphicsHandle second, GraphicsHandle third);
     void SetBackBufferTarget();
+    // The back buffer first, then a render target as the second draw target.
+    void SetBackBufferTargets(GraphicsHandle second);
     void UnbindRenderTargets();
     void SetRasterizerState(GraphicsHandle handle);
     void SetBlendState(GraphicsHandle handle);

@@ -72,8 +72,9 @@ class GraphicsManager {
     // Makes the resources of handles and debugHandles, each at its position.
     void SetupDefaults();
     // Draws one frame and presents it: sprites (already sorted by depth)
-    // into the scene and glow targets, the composites onto the back buffer,
-    // then the texts. loading: the loading screen's black background.
+    // onto the back buffer and, when any glows, into the glow target, which
+    // is then added; then the texts. loading: the loading screen's black
+    // background.
     virtual void Render(const RenderBuffer& buffer, bool loading);
     virtual void SetFullscreen(bool fullscreen);
     // Releases everything the renderer made, then the device.
@@ -86,7 +87,8 @@ class GraphicsManager {
     void UpdateCameraMatrices(const RenderBuffer& buffer);
     void CreateRasterizerStates();
     void SelectRasterizer();
-    void BeginSpritePass();
+    // glows: the glow target is cleared and drawn into as well.
+    void BeginSpritePass(bool glows);
     void BuildBatches(const RenderBuffer& buffer);
     void DrawBatches();
     // destination (-1, -1) is the back buffer.
