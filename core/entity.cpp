@@ -132,6 +132,7 @@ void Entity::Destroy() {
     // The cell serves a later entity; every handle of this one reads null.
     game->entityCells.Release(cell.Cell());
     transformObject.ReleaseScriptObject();
+    clickable.ReleaseScriptObject();
     ReleaseScriptObject();
 }
 

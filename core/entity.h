@@ -3,6 +3,7 @@
 #include "core/handlet.h"
 #include "core/scriptable.h"
 #include "core/transform.h"
+#include "input/clickable.h"
 
 #include <cstdint>
 #include <map>
@@ -80,6 +81,8 @@ class Entity : public Scriptable {
     // Keeps the transform's script object: the transform itself is copied
     // freely and keeps none.
     Scriptable transformObject;
+    // What the mouse did to the entity, with the record's script object.
+    Clickable clickable;
 };
 
 } // namespace Trel

@@ -7,6 +7,8 @@
 #include "core/space.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/window.h"
+#include "input/clickable.h"
+#include "input/editor_cursor.h"
 #include "input/input.h"
 #include "platform/affinity.h"
 #include "platform/clock.h"
@@ -119,6 +121,8 @@ void Game::Initialize() {
     iconResource = 101;
     serializeLiveCamera = false;
     StartUp();
+    editorCursor = std::make_unique<EditorCursor>();
+    Clickable::ResetCaptures();
     if (!restarting) {
         lastArchetype.clear();
         // A developer build hears of every error the GPU raises (a test
@@ -196,6 +200,7 @@ void Game::Shutdown() {
     if (!restarting && graphics)
         graphics->Shutdown();
     ReleaseScriptComponents();
+    editorCursor.reset();
     if (!restarting) {
         graphics.reset();
         window.reset();
@@ -205,6 +210,7 @@ void Game::Shutdown() {
 void Game::ReleaseGraphics() {
     ReleaseLoadedContent();
     ClearRunWorld();
+    editorCursor.reset();
     graphics.reset();
     window.reset();
     running = false;
@@ -279,7 +285,9 @@ void Game::Update(float dt) {
     UpdateSpaceScripts(scaled, dt);
     if (sound)
         sound->Update();
-    // Mouse-click resolution and the editor cursor's update join here.
+    Clickable::ResolveClicks(editorCursor && editorCursor->active);
+    if (editorCursor)
+        editorCursor->Update();
     UpdateNativePools(UpdateStage::Drawing, scaled);
 }
 
@@ -293,7 +301,8 @@ void Game::UpdateSpaceScripts(float scaled, float dt) {
             if (space.events->HasList("onFrameUpdate"))
                 DispatchUpdateEvent(*space.events, "onFrameUpdate", dt);
         }
-        // The space's click tests join here, before its camera moves.
+        for (Entity& entity : space.entities)
+            Clickable::Update(entity);
         space.camera.Update(scaled);
     }
 }
@@ -303,8 +312,7 @@ void Game::Frame() {
     const float dt = static_cast<float>(now - frameStart) / static_cast<float>(counterFrequency);
     frameStart = platform::PerformanceCounter();
 
-    // The editor switch ("console") and the editor's tools join here with the
-    // editor cursor.
+    RunEditorActions();
     if (Input::CheckSystemInput("autoplay"))
         Input::autoplay = true;
     if (Input::CheckSystemInput("deactivate_autoplay"))
@@ -361,6 +369,38 @@ void Game::HandOff() {
         writeIndex = stampOf(1) < stampOf(0) ? 1 : 0;
         break;
     }
+}
+
+void Game::RunEditorActions() {
+    if (!editorCursor)
+        return;
+    if (Input::CheckSystemInput("console") && !release)
+        editorCursor->active = !editorCursor->active;
+    if (!editorCursor->active)
+        return;
+    Space* main = FindSpaceByName("main");
+    if (Input::CheckSystemInput("create_terrain_at_mouse") && main) {
+        if (Entity* terrain = CreateTerrain(*main).Get()) {
+            terrain->transform.translation = main->MouseToWorld();
+            editorCursor->selectedId = terrain->id;
+        }
+    }
+    if (Input::CheckSystemInput("create_entity_at_mouse") && main)
+        editorCursor->CreateEntityAtMouse(*main, "");
+    if (Input::CheckSystemInput("create_last_archetype") && main)
+        editorCursor->CreateEntityAtMouse(*main, lastArchetype);
+    // The new entities' scripts cannot take the space away: spaces live
+    // until the run ends.
+    const auto zoomBy = [main](float change) {
+        if (!main)
+            return;
+        const float size = main->camera.size + change;
+        main->camera.size = size > 0.001f ? size : 0.001f;
+    };
+    if (Input::CheckInput("zoom_in"))
+        zoomBy(-0.2f);
+    if (Input::CheckInput("zoom_out"))
+        zoomBy(0.2f);
 }
 
 void Game::RunDebugActions() {

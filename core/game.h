@@ -21,6 +21,7 @@
 namespace Trel {
 
 class Component;
+class EditorCursor;
 class Entity;
 class GraphicsManager;
 class SoundManager;
@@ -122,6 +123,8 @@ class Game {
     bool scriptEngineReady = false;
     int32_t iconResource = 0;
     std::unique_ptr<Window> window;
+    // Made inactive by every start of a run, gone after its shutdown.
+    std::unique_ptr<EditorCursor> editorCursor;
     std::unique_ptr<GraphicsManager> graphics;
     std::unique_ptr<SoundManager> sound;
     std::string exeFolder;
@@ -219,6 +222,8 @@ class Game {
   private:
     void Frame();
     void HandOff();
+    // The editor switch and, while the editor cursor is active, its tools.
+    void RunEditorActions();
     void RunDebugActions();
     void PumpMessages();
     void ResetRenderBuffers();

@@ -3,6 +3,7 @@
 #include "audio/sound_manager.h"
 #include "core/game.h"
 #include "graphics/graphics_manager.h"
+#include "input/editor_cursor.h"
 
 #include <iostream>
 
@@ -39,9 +40,11 @@ void Window::WndProc(Window& window, const platform::WindowMessage& message) {
             game->sound->SetPaused(!message.active);
         break;
     case Kind::setCursor: {
-        // The editor cursor's active state joins edit mode here once the
-        // editor cursor exists.
-        const bool hide = message.overClient && !(game && game->editMode);
+        // The developer needs the pointer while editing or using the editor
+        // cursor.
+        const bool editing =
+            game && (game->editMode || (game->editorCursor && game->editorCursor->active));
+        const bool hide = message.overClient && !editing;
         if (hide != cursorHidden) {
             cursorHidden = hide;
             window.Native().ShowCursor(!hide);

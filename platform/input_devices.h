@@ -54,7 +54,8 @@ constexpr int padSlots = 4;
 constexpr int virtualKeyCount = 223;
 
 // The mouse as the window's messages leave it: left, right and middle button
-// down, then a wheel notch up and down. Every message ends the last notch.
+// down, then a wheel notch up and down. A notch lasts until the flags are
+// read, so every notch is seen by exactly one poll.
 constexpr int mouseFlagCount = 5;
 using MouseFlags = std::array<bool, mouseFlagCount>;
 

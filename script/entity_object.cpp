@@ -53,6 +53,11 @@ void GetSpace(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& in
         ReturnObject(info, entity->space->ScriptObject());
 }
 
+void GetClickable(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+    OnReceiver<EntityIn>(
+        info, [&](Entity& entity) { ReturnObject(info, Clickable::ScriptObject(entity)); });
+}
+
 void GetTransform(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
     OnReceiver<EntityIn>(info,
                          [&](Entity& entity) { ReturnObject(info, entity.TransformObject()); });
@@ -157,7 +162,7 @@ void Entity::BindScript(v8::Isolate* isolate) {
                          {"Animator", calls::GetComponentObject},
                          {"space", calls::GetSpace},
                          {"transform", calls::GetTransform},
-                         // "Clickable" joins here with the entity's mouse record.
+                         {"Clickable", calls::GetClickable},
                          {"SoundEmitter", calls::GetComponentObject},
                          {"name", calls::GetName},
                      });

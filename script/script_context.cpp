@@ -25,7 +25,7 @@ const TemplateBuild engineTemplates[] = {
     {7, Space::BindScript},
     {8, Camera::BindScript},
     {9, Transform::BindScript},
-    // Clickable's template joins at 10 with the entity's mouse record.
+    {10, Clickable::BindScript},
     {11, UserComponent::BindModuleScript},
     {14, UpdateEvent::BindScript},
     // The hit and collision events' templates join at 15 and 16.
@@ -68,7 +68,7 @@ void Game::ReleaseEngineTemplates() {
     Space::ReleaseScriptTemplate();
     Camera::ReleaseScriptTemplate();
     Entity::ReleaseScriptTemplate();
-    // Clickable's template joins here.
+    Clickable::ReleaseScriptTemplate();
     UpdateEvent::ReleaseScriptTemplate();
 }
 

@@ -82,8 +82,7 @@ ChildProcess::~ChildProcess() {
     if (!Started())
         return;
     // Asked first, so a server can remove its socket and lock files.
-    if (Running())
-        kill(pid_, SIGTERM);
+    Terminate();
     if (!WaitForExit(std::chrono::seconds(5))) {
         kill(pid_, SIGKILL);
         int status = 0;
@@ -101,6 +100,11 @@ bool ChildProcess::Running() {
         return false;
     }
     return ended == 0;
+}
+
+void ChildProcess::Terminate() {
+    if (Running())
+        kill(pid_, SIGTERM);
 }
 
 std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) {
@@ -132,7 +136,7 @@ std::optional<ProgramResult> RunProgram(const std::vector<std::string>& argv,
     return ProgramResult{*exitCode, ReadFile(output)};
 }
 
-VirtualScreen::VirtualScreen(const std::filesystem::path& scratch) {
+VirtualScreen::VirtualScreen(const std::filesystem::path& scratch, int width, int height) {
     // The server writes its display number to this pipe once it accepts
     // connections, so nothing has to guess a free number or wait blindly.
     // Its write end is inherited by the server (no close-on-exec).
@@ -140,8 +144,9 @@ VirtualScreen::VirtualScreen(const std::filesystem::path& scratch) {
     if (pipe(ready) != 0)
         return;
     fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]),
-                                             "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                                             "-screen", "0", screen, "-nolisten", "tcp",
                                              "-noreset"},
                     EnvironmentWith({}), scratch / "xvfb.out", scratch / "xvfb.err");
     close(ready[1]);

@@ -28,6 +28,8 @@ class ChildProcess {
     bool Started() const { return pid_ > 0; }
     // False once the program has ended (its exit status is then kept).
     bool Running();
+    // Asks the program to end (SIGTERM), as a desktop session does.
+    void Terminate();
     // The exit code once the program ended by itself within timeout; a
     // program killed by a signal gives 128 + the signal number. Empty when it
     // is still running after timeout.
@@ -51,11 +53,13 @@ std::optional<ProgramResult> RunProgram(const std::vector<std::string>& argv,
 
 std::string ReadFile(const std::filesystem::path& path);
 
-// An X server of its own (Xvfb) with one 1920x1080 screen, so what a test
-// sees on it is what its own programs drew. Stopped with the object.
+// An X server of its own (Xvfb) with one screen of the given size (1920x1080
+// unless told), so what a test sees on it is what its own programs drew.
+// Stopped with the object.
 class VirtualScreen {
   public:
-    explicit VirtualScreen(const std::filesystem::path& scratch);
+    explicit VirtualScreen(const std::filesystem::path& scratch, int width = 1920,
+                           int height = 1080);
     // ":N", or empty when the server did not start.
     const std::string& Display() const { return display_; }
 

@@ -30,11 +30,17 @@ using testing::VirtualScreen;
 // Generous: the sanitizer build on a busy machine with a software renderer.
 constexpr auto gameTimeout = 180s;
 
-// A fresh folder holding a copy of the executable and, beside it, a copy of
-// one of the test's data folders; removed at the end.
+// Small, so that each frame's full-screen passes cost the software renderer
+// little; the game's window fills the screen whatever its size.
+constexpr int screenWidth = 480;
+constexpr int screenHeight = 270;
+
+// A fresh folder holding a copy of the executable and, beside it, a data
+// folder made of the test's data folders named, each copied over the ones
+// before it; removed at the end.
 class GameFolder {
   public:
-    GameFolder(const fs::path& executable, const std::string& dataName) {
+    GameFolder(const fs::path& executable, const std::vector<std::string>& dataLayers) {
         std::string pattern = (fs::temp_directory_path() / "trel-e2e-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             return;
@@ -45,8 +51,9 @@ class GameFolder {
         fs::create_hard_link(executable, game, linked);
         if (linked)
             fs::copy_file(executable, game);
-        fs::copy(fs::path(TREL_TEST_DATA_DIR) / dataName, root / TREL_DATA_FOLDER,
-                 fs::copy_options::recursive);
+        for (const std::string& layer : dataLayers)
+            fs::copy(fs::path(TREL_TEST_DATA_DIR) / layer, root / TREL_DATA_FOLDER,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         // The renderer's shaders are the engine's, not the game's: the built
         // game's own copy serves every test folder.
         fs::copy(executable.parent_path() / TREL_DATA_FOLDER / "Shaders",
@@ -108,18 +115,40 @@ struct Finished {
     std::string output;
 };
 
-// Starts the game on the test's own X server and waits for it to end by
-// itself; whileRunning is called repeatedly until it returns true or the game
-// ends.
+// The game as a test's watch sees it while it runs.
+class RunningGame {
+  public:
+    RunningGame(const std::string& display, const fs::path& scratch, ChildProcess& process)
+        : display_(display), scratch_(scratch), process_(process) {}
+
+    const std::string& Display() const { return display_; }
+    // A folder for the watch's own files.
+    const fs::path& Scratch() const { return scratch_; }
+    // What it has printed so far. Lines the engine ends itself (the hooks,
+    // "UPDATE JOINED") come at once; a script's print may wait for the next.
+    std::string Output() const { return ReadFile(scratch_ / "game.out"); }
+    // Asks it to end, as closing its window or the session does.
+    void Close() { process_.Terminate(); }
+
+  private:
+    std::string display_;
+    fs::path scratch_;
+    ChildProcess& process_;
+};
+
+// Starts the game on the test's own X server with a data folder made of
+// dataLayers and waits for it to end; watch(RunningGame&) is called every
+// few milliseconds until it returns true or the game ends.
 template <typename Watch>
-Finished RunGame(const fs::path& executable, const std::string& dataName, Watch whileRunning) {
+Finished RunGame(const fs::path& executable, const std::vector<std::string>& dataLayers,
+                 Watch watch) {
     Finished finished;
-    GameFolder folder(executable, dataName);
+    GameFolder folder(executable, dataLayers);
     if (folder.root.empty()) {
         ADD_FAILURE() << "no temporary folder";
         return finished;
     }
-    VirtualScreen screen(folder.root);
+    VirtualScreen screen(folder.root, screenWidth, screenHeight);
     if (screen.Display().empty()) {
         ADD_FAILURE() << "Xvfb did not start: " << ReadFile(folder.root / "xvfb.err");
         return finished;
@@ -130,12 +159,16 @@ Finished RunGame(const fs::path& executable, const std::string& dataName, Watch 
         ADD_FAILURE() << "the game did not start";
         return finished;
     }
-    while (game.Running() && !whileRunning(screen.Display(), folder.root))
-        std::this_thread::sleep_for(50ms);
-    const std::optional<int> exitCode = game.WaitForExit(gameTimeout);
+    const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
+    RunningGame running(screen.Display(), folder.root, game);
+    while (game.Running() && std::chrono::steady_clock::now() < deadline && !watch(running))
+        std::this_thread::sleep_for(20ms);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    const std::optional<int> exitCode = game.WaitForExit(std::max(left, 0ms));
     finished.output = ReadFile(folder.root / "game.out");
     if (!exitCode) {
-        ADD_FAILURE() << "the game did not end by itself; it printed:\n"
+        ADD_FAILURE() << "the game did not end; it printed:\n"
                       << finished.output << "\nand on its error output:\n"
                       << ReadFile(folder.root / "game.err");
         return finished;
@@ -146,8 +179,9 @@ Finished RunGame(const fs::path& executable, const std::string& dataName, Watch 
     return finished;
 }
 
-Finished RunGame(const fs::path& executable, const std::string& dataName) {
-    return RunGame(executable, dataName, [](const std::string&, const fs::path&) { return true; });
+// Runs the game until it ends by itself.
+Finished RunGame(const fs::path& executable, const std::vector<std::string>& dataLayers) {
+    return RunGame(executable, dataLayers, [](RunningGame&) { return true; });
 }
 
 struct Rgb {
@@ -162,6 +196,14 @@ struct PixelCheck {
     Rgb expected;
     const char* what = "";
 };
+
+// A point (x, y) of a space whose camera is at the origin with size 10: the
+// screen is ten units high, the origin at its centre, y up.
+PixelCheck WorldPoint(double x, double y, Rgb expected, const char* what) {
+    const double unit = screenHeight / 10.0;
+    return {static_cast<int>(screenWidth / 2.0 + x * unit),
+            static_cast<int>(screenHeight / 2.0 - y * unit), expected, what};
+}
 
 // What the X server's screen shows at each checked point, read by the
 // screenshot tool; empty when the screen could not be read.
@@ -216,7 +258,7 @@ const std::string gameStarted = "*** HOOK: Game:GameStarted ***";
 const std::string runEnded = "UPDATE JOINED";
 
 TEST(EndToEnd, ScriptChangesTheLevelInANewRunThenQuits) {
-    const Finished run = RunGame(TREL_GAME_PATH, "good");
+    const Finished run = RunGame(TREL_GAME_PATH, {"good"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(
         HasLinesInOrder(run.output, {gameStarted, "JAVASCRIPT SAYS : level SplashScreens starts",
@@ -226,36 +268,40 @@ TEST(EndToEnd, ScriptChangesTheLevelInANewRunThenQuits) {
     EXPECT_EQ(CountLines(run.output, gameStarted), 2u) << run.output;
 }
 
-// The second level of the test's data folder, on a 1920x1080 screen: each
-// space's camera is at the origin with size 10, so one unit is 108 pixels and
-// the world's origin is at (960, 540), y up.
+// The second level of the test's data folder: each space's camera is at the
+// origin with size 10. The "held" layer keeps that level on the screen (its
+// Ending archetype has no Director to quit) until the test has seen it and
+// closes the game, which must then end cleanly.
 TEST(EndToEnd, ScreenShowsEachSpaceThroughItsCamera) {
     const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
     const Rgb clear{130, 130, 130};
     const std::vector<PixelCheck> checks = {
-        {960, 540, red, "the red block's centre (main space)"},
-        {800, 400, red, "the red block's upper left part"},
-        {1120, 540, blue, "the hud's blue block, drawn over the red one"},
-        {1608, 216, green, "the hud's green block, up and right of the centre"},
-        {1608, 864, clear, "where the green block would be with y down"},
-        {60, 1020, clear, "the lower left corner"},
+        WorldPoint(0, 0, red, "the red block's centre (main space)"),
+        WorldPoint(-1.5, 1.25, red, "the red block's upper left part"),
+        WorldPoint(1.5, 0, blue, "the hud's blue block, drawn over the red one"),
+        WorldPoint(6, 3, green, "the hud's green block, up and right of the centre"),
+        WorldPoint(6, -3, clear, "where the green block would be with y down"),
+        {16, screenHeight - 16, clear, "the lower left corner"},
     };
     std::vector<Rgb> seen;
     bool matched = false;
-    const Finished run =
-        RunGame(TREL_GAME_PATH, "good", [&](const std::string& display, const fs::path& scratch) {
-            if (const auto sampled = SampleScreen(display, scratch, checks)) {
-                seen = *sampled;
-                matched = AllNear(checks, seen);
-            }
-            return matched;
-        });
+    const Finished run = RunGame(TREL_GAME_PATH, {"good", "held"}, [&](RunningGame& game) {
+        if (CountLines(game.Output(), gameStarted) < 2)
+            return false; // the second level's run has not started yet
+        if (const auto sampled = SampleScreen(game.Display(), game.Scratch(), checks)) {
+            seen = *sampled;
+            matched = AllNear(checks, seen);
+        }
+        if (matched)
+            game.Close();
+        return matched;
+    });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(matched) << Describe(checks, seen);
 }
 
 TEST(EndToEnd, DeveloperBuildLoadsEveryRunWithoutAnError) {
-    const Finished run = RunGame(TREL_DEV_GAME_PATH, "good");
+    const Finished run = RunGame(TREL_DEV_GAME_PATH, {"good"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(HasLinesInOrder(run.output, {gameStarted, "Done loading archetypes.", runEnded,
                                              gameStarted, "Done loading archetypes.", runEnded}));
@@ -266,7 +312,7 @@ TEST(EndToEnd, DeveloperBuildLoadsEveryRunWithoutAnError) {
 }
 
 TEST(EndToEnd, BrokenDataFolderStillRunsAndReportsEachError) {
-    const Finished run = RunGame(TREL_DEV_GAME_PATH, "broken");
+    const Finished run = RunGame(TREL_DEV_GAME_PATH, {"broken"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(HasLinesInOrder(run.output, {gameStarted, "Done loading archetypes.", runEnded}));
     // The library after the broken one still ran: it is what quit the game.
@@ -284,7 +330,7 @@ TEST(EndToEnd, BrokenDataFolderStillRunsAndReportsEachError) {
 // game reports each script error and ends normally; the sanitized build shows
 // nothing read after its release.
 TEST(EndToEnd, HostileScriptsAreReportedAndTheGameEndsNormally) {
-    const Finished run = RunGame(TREL_DEV_GAME_PATH, "hostile");
+    const Finished run = RunGame(TREL_DEV_GAME_PATH, {"hostile"});
     EXPECT_EQ(run.exitCode, 0);
     const std::string says = "JAVASCRIPT SAYS : ";
     EXPECT_TRUE(HasLinesInOrder(
@@ -321,9 +367,9 @@ bool WaitForOutput(ChildProcess& program, const fs::path& output, const std::str
 // status. Nothing runs after that line, so the sanitized build shows no world
 // torn down into freed component pools and no wait on the dead connection.
 TEST(EndToEnd, LostDisplayEndsTheGameAtOnceWithOneLine) {
-    GameFolder folder(TREL_GAME_PATH, "endless");
+    GameFolder folder(TREL_GAME_PATH, {"endless"});
     ASSERT_FALSE(folder.root.empty());
-    std::optional<VirtualScreen> screen(std::in_place, folder.root);
+    std::optional<VirtualScreen> screen(std::in_place, folder.root, screenWidth, screenHeight);
     ASSERT_FALSE(screen->Display().empty()) << ReadFile(folder.root / "xvfb.err");
     const fs::path output = folder.root / "game.out";
     const fs::path errors = folder.root / "game.err";

@@ -1,6 +1,10 @@
+#include "input/action_tables.h"
+#include "input/input.h"
 #include "platform/sdl/sdl_input.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace Trel::platform {
 namespace {
@@ -94,7 +98,7 @@ TEST(SdlKeys, GenericModifierCodeIsDownWhileEitherSideIs) {
     EXPECT_TRUE(devices.QueryKey(13));
 }
 
-TEST(SdlMouse, ButtonsAreKeysAndFlagsAndAWheelNotchLastsOneMessage) {
+TEST(SdlMouse, ButtonsAreKeysAndFlagsAndAWheelNotchLastsUntilItIsRead) {
     SdlInputDevices devices;
     devices.HandleEvent(ButtonEvent(SDL_BUTTON_RIGHT, true));
     EXPECT_TRUE(devices.Mouse()[1]);
@@ -106,20 +110,50 @@ TEST(SdlMouse, ButtonsAreKeysAndFlagsAndAWheelNotchLastsOneMessage) {
     devices.HandleEvent(ButtonEvent(SDL_BUTTON_X2, true));
     EXPECT_TRUE(devices.QueryKey(6));
 
+    const auto notches = [&devices] {
+        const MouseFlags read = devices.Mouse();
+        return std::make_pair(read[3], read[4]);
+    };
+    using Notches = std::pair<bool, bool>;
     devices.HandleEvent(WheelEvent(1));
-    EXPECT_TRUE(devices.Mouse()[3]);
-    EXPECT_FALSE(devices.Mouse()[4]);
     devices.HandleEvent(ButtonEvent(SDL_BUTTON_RIGHT, false));
-    EXPECT_FALSE(devices.Mouse()[3]);
     EXPECT_FALSE(devices.Mouse()[1]);
+    EXPECT_EQ(notches(), Notches(false, false)) << "the read above took the notch";
     devices.HandleEvent(WheelEvent(-2));
-    EXPECT_TRUE(devices.Mouse()[4]);
-    // A flipped wheel reports the other sign for the same turn.
+    EXPECT_EQ(notches(), Notches(false, true));
+    // A flipped wheel reports the other sign for the same turn; the later
+    // notch of two unread ones counts.
+    devices.HandleEvent(WheelEvent(1));
     devices.HandleEvent(WheelEvent(-1, SDL_MOUSEWHEEL_FLIPPED));
-    EXPECT_TRUE(devices.Mouse()[3]);
-    EXPECT_FALSE(devices.Mouse()[4]);
+    EXPECT_EQ(notches(), Notches(true, false));
     devices.HandleEvent(WheelEvent(0));
-    EXPECT_FALSE(devices.Mouse()[3] || devices.Mouse()[4]);
+    EXPECT_EQ(notches(), Notches(false, false));
+}
+
+// A pad's axis events arrive in the same pump as the wheel's, after it.
+TEST(SdlMouse, AWheelNotchFollowedByPadEventsStillZooms) {
+    SdlInputDevices devices;
+    InputDevices* previous = SetDevices(&devices);
+    const ActionMap savedActions = Trel::Input::gameActions;
+    Trel::Input::gameActions.clear();
+    AddGameActions(Trel::Input::gameActions);
+    devices.HandleEvent(WheelEvent(1));
+    for (int16_t value : {1200, 2400, -300}) {
+        SDL_Event axis{};
+        axis.type = SDL_CONTROLLERAXISMOTION;
+        axis.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+        axis.caxis.value = value;
+        devices.HandleEvent(axis);
+    }
+    Trel::Input::PollMouse();
+    EXPECT_TRUE(Trel::Input::CheckInput("zoom_in"));
+    Trel::Input::PollMouse();
+    EXPECT_FALSE(Trel::Input::CheckInput("zoom_in"));
+    SetDevices(previous);
+    Trel::Input::gameActions = savedActions;
+    Trel::Input::mouseDown = {};
+    Trel::Input::previousMouseDown = {};
+    Trel::Input::mouseState = {};
 }
 
 TEST(SdlPads, AxesMapIntoTheXInputRanges) {

@@ -1,6 +1,7 @@
 #include "device_fixture.h"
 #include "game_fixture.h"
 #include "graphics/graphics_manager.h"
+#include "input/editor_cursor.h"
 #include "platform/sdl/sdl_window.h"
 #include "sound_fixture.h"
 
@@ -77,18 +78,29 @@ TEST_F(WindowProcedure, TheCursorHidesOverTheClientAreaOnlyDuringPlay) {
     const struct {
         bool overClient;
         bool editMode;
+        bool editorCursor;
         std::vector<std::string> calls;
     } steps[] = {
-        {true, false, {"hide cursor"}},  {true, false, {}}, // already hidden
-        {false, false, {"show cursor"}}, {false, false, {}},
-        {true, false, {"hide cursor"}},  {true, true, {"show cursor"}},
+        {true, false, false, {"hide cursor"}},
+        {true, false, false, {}}, // already hidden
+        {false, false, false, {"show cursor"}},
+        {false, false, false, {}},
+        {true, false, false, {"hide cursor"}},
+        {true, true, false, {"show cursor"}},
+        {true, false, false, {"hide cursor"}},
+        {true, false, true, {"show cursor"}},
+        {true, false, true, {}},
+        {true, false, false, {"hide cursor"}},
     };
+    test.game->editorCursor = std::make_unique<EditorCursor>();
     for (const auto& step : steps) {
         test.game->editMode = step.editMode;
+        test.game->editorCursor->active = step.editorCursor;
         native->calls.clear();
         Send(Kind::setCursor, 0, 0, step.overClient);
-        EXPECT_EQ(native->calls, step.calls) << step.overClient << step.editMode;
-        EXPECT_EQ(Window::cursorHidden, step.overClient && !step.editMode);
+        EXPECT_EQ(native->calls, step.calls)
+            << step.overClient << step.editMode << step.editorCursor;
+        EXPECT_EQ(Window::cursorHidden, step.overClient && !step.editMode && !step.editorCursor);
     }
 }
 

@@ -249,8 +249,6 @@ void SdlInputDevices::SetKeyDown(VirtualKeys keys, bool down) {
 }
 
 void SdlInputDevices::UpdateMouseFlags(const SDL_Event& event) {
-    mouse_[3] = false;
-    mouse_[4] = false;
     if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
         switch (event.button.button) {
@@ -270,9 +268,12 @@ void SdlInputDevices::UpdateMouseFlags(const SDL_Event& event) {
         int delta = event.wheel.y;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
             delta = -delta;
-        // A sideways scroll is a message of its own kind, not a notch.
-        if (delta != 0)
-            mouse_[delta > 0 ? 3 : 4] = true;
+        // A sideways scroll is a message of its own kind, not a notch. A
+        // later notch replaces an earlier one not yet read.
+        if (delta != 0) {
+            mouse_[3] = delta > 0;
+            mouse_[4] = delta < 0;
+        }
     }
 }
 
@@ -320,7 +321,12 @@ bool SdlInputDevices::QueryKey(int virtualKey) {
 }
 
 MouseFlags SdlInputDevices::Mouse() {
-    return mouse_;
+    const MouseFlags read = mouse_;
+    // A notch is an instant: the poll that reads it ends it. Later events of
+    // the same pump (a pad's axis, the cursor moving) must not.
+    mouse_[3] = false;
+    mouse_[4] = false;
+    return read;
 }
 
 ClientPoint SdlInputDevices::Cursor() {

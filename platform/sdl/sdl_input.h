@@ -49,7 +49,8 @@ class SdlInputDevices final : public InputDevices {
         XInputState state;
     };
 
-    // Each SDL event is one window message.
+    // Each SDL event is one window message; the wheel's notch waits for the
+    // next read.
     void UpdateMouseFlags(const SDL_Event& event);
     void SetKeyDown(VirtualKeys keys, bool down);
     void AttachPad(int deviceIndex);

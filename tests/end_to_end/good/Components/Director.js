@@ -1,10 +1,9 @@
-// Says when its level starts; once at least "frames" frames and "seconds"
-// seconds have passed, loads "nextLevel", or quits when that is empty.
+// Says when its level starts; once "frames" frames have passed, loads
+// "nextLevel", or quits when that is empty.
 var Director = {
     properties: {
         nextLevel: { type: 5, defaultValue: "" },
-        frames: { type: 3, defaultValue: 3 },
-        seconds: { type: 4, defaultValue: 0 }
+        frames: { type: 3, defaultValue: 3 }
     },
 
     Create: function (id) {
@@ -13,12 +12,11 @@ var Director = {
 
             Initialize: function (entity, module) {
                 var self = this;
-                var frames = 0, elapsed = 0, done = false;
+                var frames = 0, done = false;
                 Say("level " + Trel.currentLevel + " starts");
-                Trel.Connect(this, "space", "onFrameUpdate", entity, null, function (owner, update) {
+                Trel.Connect(this, "space", "onFrameUpdate", entity, null, function () {
                     frames += 1;
-                    elapsed += update.dt;
-                    if (done || frames < self.frames || elapsed < self.seconds)
+                    if (done || frames < self.frames)
                         return;
                     done = true;
                     if (self.nextLevel) {

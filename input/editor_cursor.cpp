@@ -1,0 +1,75 @@
+#include "input/editor_cursor.h"
+
+#include "core/console_log.h"
+#include "core/entity.h"
+#include "core/game.h"
+#include "core/space.h"
+#include "graphics/graphics_manager.h"
+#include "input/clickable.h"
+#include "input/input.h"
+
+#include <cstdio>
+
+namespace Trel {
+
+namespace {
+
+constexpr int positionTitleColour = 9;
+constexpr int positionColour = 13;
+// World units the camera moves per frame for each pixel the cursor is away
+// from where the middle button went down.
+constexpr float panSpeed = 0.001f;
+
+std::string Formatted(const char* format, float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, static_cast<double>(value));
+    return text;
+}
+
+// Initialises the new entity's components; they may run script, so the
+// entity is found again through its handle.
+Handlet<Entity> Initialized(Handlet<Entity> made) {
+    if (Entity* entity = made.Get())
+        entity->InitializeComponents();
+    return made;
+}
+
+} // namespace
+
+void EditorCursor::Update() {
+    if (game->graphics)
+        game->graphics->debugDrawing = active;
+    Space* main = game->FindSpaceByName("main");
+    if (Input::mouseState[1] == ButtonPressed) {
+        ConsolePrintLine("Mouse position in main space is ", positionTitleColour, 0);
+        if (main) {
+            const Vector2 mouse = main->MouseToWorld();
+            ConsolePrintLine(Formatted("x : %.4f ", mouse.x), positionColour, 0);
+            ConsolePrintLine(Formatted("y : %.4f ", mouse.y), positionColour, 0);
+        }
+    }
+    if (Input::mouseState[0] == ButtonPressed && Clickable::capturedId[0] != selectedId)
+        selectedId = Clickable::capturedId[0];
+    if (Input::mouseState[2] == ButtonPressed)
+        panStart = {static_cast<float>(Input::cursor.x), static_cast<float>(Input::cursor.y)};
+    if (Input::mouseState[2] == ButtonHeld && main) {
+        // Screen y grows downwards, world y upwards.
+        Transform& camera = main->camera.transform;
+        camera.translation.x += (static_cast<float>(Input::cursor.x) - panStart.x) * panSpeed;
+        camera.translation.y -= (static_cast<float>(Input::cursor.y) - panStart.y) * panSpeed;
+    }
+}
+
+Handlet<Entity> EditorCursor::CreateEntityAtMouse(Space& space, const std::string& archetypeName) {
+    const Handlet<Entity> made =
+        space.CreateEntityAt(archetypeName, space.MouseToWorld(), archetypeName);
+    if (const Entity* entity = made.Get())
+        selectedId = entity->id;
+    return Initialized(made);
+}
+
+Handlet<Entity> CreateTerrain(Space& space) {
+    return Initialized(space.CreateEntityAt("terrain", {0.0f, 0.0f}, "GenericTerrain"));
+}
+
+} // namespace Trel
