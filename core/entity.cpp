@@ -38,6 +38,7 @@ Handlet<Component> Entity::AddComponent(const std::string& typeName) {
     const Handlet<Component> made = type->Create(this);
     if (made)
         components[typeName] = made;
+    ++componentChanges;
     return made;
 }
 
@@ -62,6 +63,7 @@ void Entity::RemoveComponent(const std::string& typeName) {
     }
     // Shutdown may have run code that touched the map: erase by name.
     components.erase(typeName);
+    ++componentChanges;
 }
 
 void Entity::InitializeComponents() {

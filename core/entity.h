@@ -75,6 +75,9 @@ class Entity : public Scriptable {
     // The entity's own handle: its cell, at the generation it was given.
     Handlet<Entity> cell;
     std::map<std::string, Handlet<Component>> components;
+    // Counts every component added or removed, so that a neighbour found by
+    // name can be kept until the count moves.
+    uint32_t componentChanges = 0;
     // The entity's listeners; null once the entity is destroyed.
     std::shared_ptr<EventSystem> events;
     uint32_t linkID = 0;

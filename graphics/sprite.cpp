@@ -33,6 +33,7 @@ void Sprite::RegisterType() {
 void Sprite::Initialize() {
     hasRigidBody = false;
     ownerChecked = false;
+    neighboursAt.reset();
 }
 
 void Sprite::Shutdown() {
@@ -137,8 +138,11 @@ void Sprite::Update(float) {
 
 void Sprite::Queue(Entity& owner, Vector2 centre, Vector2 size, float rotation) {
     const Space& space = *owner.space;
-    const Handlet<Component> bloom = owner.GetComponent("BloomEffect");
-    const Handlet<Component> blur = owner.GetComponent("BlurEffect");
+    if (neighboursAt != owner.componentChanges) {
+        bloom = owner.GetComponent("BloomEffect");
+        blur = owner.GetComponent("BlurEffect");
+        neighboursAt = owner.componentChanges;
+    }
     const float bloomThreshold = bloom ? bloom->GetFloat("threshold") : 1.0f;
     const bool blurred = blur ? blur->GetBool("active") : false;
     game->WriteBuffer().sprites.emplace_back(

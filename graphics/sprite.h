@@ -4,6 +4,8 @@
 #include "core/system_component.h"
 #include "core/vector2.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Trel {
@@ -67,6 +69,11 @@ class Sprite : public SystemComponent<Sprite> {
     bool ownerChecked = false;
     bool isParallax = false;
     const Image* imageRecord = nullptr;
+    // The owner's bloom and blur effects, found by name again only once its
+    // components changed.
+    Handlet<Component> bloom;
+    Handlet<Component> blur;
+    std::optional<uint32_t> neighboursAt;
 
   private:
     void Queue(Entity& owner, Vector2 centre, Vector2 size, float rotation);
