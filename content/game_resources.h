@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/animation.h"
 #include "content/archetype.h"
 #include "content/material.h"
 #include "graphics/graphics_handle.h"
@@ -12,10 +13,12 @@
 namespace Trel {
 
 // The game's content maps by name. Each map arrives with the loader that
-// fills it and the record type it holds (animations come with theirs).
+// fills it and the record type it holds.
 struct GameResources {
     std::unordered_map<std::string, GraphicsHandle> textures;
     std::unordered_map<std::string, Image> images;
+    // Keyed by the name inside the file, not the file's name.
+    std::unordered_map<std::string, Animation> animations;
     // Never emptied: the first definition of a name holds for the process.
     std::unordered_map<std::string, Material> materials;
     std::unordered_map<std::string, Archetype> archetypes;

@@ -55,4 +55,9 @@ void Game::ReleaseLoadedTextures() {
     resources.images.clear();
 }
 
+void Game::ReleaseLoadedContent() {
+    ReleaseLoadedTextures();
+    resources.animations.clear();
+}
+
 } // namespace Trel

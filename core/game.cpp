@@ -53,6 +53,8 @@ Game::Game(GameConfig config) : config_(std::move(config)) {
     startUpLoaders.images = [this](const std::string& name, const std::string& path, void* data) {
         LoadImageSheet(name, path, data);
     };
+    startUpLoaders.animations = [this](const std::string& name, const std::string& path,
+                                       void* data) { LoadAnimation(name, path, data); };
 }
 
 Game::~Game() {
@@ -186,7 +188,7 @@ void Game::Shutdown() {
     // a quit, or a failure, in the frame of the request ends the game.
     const bool keepsLoadedContent = levelChange && restarting;
     if (!keepsLoadedContent) {
-        ReleaseLoadedTextures();
+        ReleaseLoadedContent();
         if (sound)
             sound->Release();
         sound.reset();
@@ -206,7 +208,7 @@ void Game::Shutdown() {
 }
 
 void Game::ReleaseGraphics() {
-    ReleaseLoadedTextures();
+    ReleaseLoadedContent();
     ClearRunWorld();
     editorCursor.reset();
     graphics.reset();

@@ -173,16 +173,20 @@ class Game {
     // then the sound banks.
     void LoadContent();
     void UpdateLoadingScreen();
-    // Readers of the "Textures", "Materials" and "Images" folders; data is
-    // unused. Textures are read on worker threads.
+    // Readers of the "Textures", "Materials", "Images" and "Animations"
+    // folders; data is unused. Textures are read on worker threads.
     void LoadTexture(const std::string& name, const std::string& path, void* data);
     void LoadMaterial(const std::string& name, const std::string& path, void* data);
     void LoadImageSheet(const std::string& name, const std::string& path, void* data);
+    void LoadAnimation(const std::string& name, const std::string& path, void* data);
     // Releases the textures that lost their name to a file listed earlier.
     void ReleaseUnkeptTextures();
     // Releases every texture of the texture map and empties it and the
     // image map.
     void ReleaseLoadedTextures();
+    // What the start-up content pass loaded, materials aside: the textures,
+    // images and animations.
+    void ReleaseLoadedContent();
 
     // The first frame's script world: a new context, then the script
     // libraries, the script component types and the archetypes.

@@ -1,8 +1,10 @@
 #include "core/native_types.h"
 
 #include "audio/sound_emitter.h"
+#include "graphics/animator.h"
 #include "graphics/sprite.h"
 #include "graphics/sprite_text.h"
+#include "physics/hit_box_manager.h"
 #include "physics/rigid_body.h"
 
 #include <algorithm>
@@ -44,6 +46,22 @@ const std::vector<NativeType>& NativeTypes() {
             .templateOrder = 6,
             .bindScript = Sprite::BindScript,
             .releaseScript = Sprite::ReleaseScriptTemplate,
+        },
+        {
+            // Holds the boxes its entity's animator sets.
+            .registerType = HitBoxManager::RegisterType,
+            .updates = {},
+            .clearOrder = 5,
+            .clearAll = HitBoxManager::ClearAll,
+        },
+        {
+            .registerType = Animator::RegisterType,
+            .updates = {{UpdateStage::Simulation, 2, Animator::UpdateAll}},
+            .clearOrder = 6,
+            .clearAll = Animator::ClearPool,
+            .templateOrder = 5,
+            .bindScript = Animator::BindScript,
+            .releaseScript = Animator::ReleaseScriptTemplate,
         },
         {
             .registerType = SoundEmitter::RegisterType,

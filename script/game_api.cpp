@@ -187,21 +187,10 @@ void GetMousePosition(const Method& info) {
     const Space* main = game->FindSpaceByName("main");
     if (!main)
         return;
-    const Vector2 point = main->MouseToWorld();
-    const v8::Local<v8::Context> context = entry.Entered();
-    const v8::Local<v8::Object> position = v8::Object::New(isolate);
-    // Own data properties: a setter the script put on Object.prototype never
-    // runs. Should one still fail, its exception goes back to the caller.
-    if (!position
-             ->CreateDataProperty(context, ScriptString(isolate, "x"),
-                                  v8::Number::New(isolate, point.x))
-             .FromMaybe(false) ||
-        !position
-             ->CreateDataProperty(context, ScriptString(isolate, "y"),
-                                  v8::Number::New(isolate, point.y))
-             .FromMaybe(false))
-        return;
-    info.GetReturnValue().Set(position);
+    v8::Local<v8::Object> position;
+    // Should making it fail, its exception goes back to the caller.
+    if (ScriptPoint(entry.Entered(), main->MouseToWorld()).ToLocal(&position))
+        info.GetReturnValue().Set(position);
 }
 
 void SetDebugMessageSetting(const Method& info) {

@@ -94,6 +94,19 @@ v8::Local<v8::String> ScriptString(v8::Isolate* isolate, const std::string& text
         .FromMaybe(v8::String::Empty(isolate));
 }
 
+v8::MaybeLocal<v8::Object> ScriptPoint(v8::Local<v8::Context> context, Vector2 point) {
+    v8::Isolate* isolate = context->GetIsolate();
+    const v8::Local<v8::Object> made = v8::Object::New(isolate);
+    if (!made->CreateDataProperty(context, ScriptString(isolate, "x"),
+                                  v8::Number::New(isolate, point.x))
+             .FromMaybe(false) ||
+        !made->CreateDataProperty(context, ScriptString(isolate, "y"),
+                                  v8::Number::New(isolate, point.y))
+             .FromMaybe(false))
+        return {};
+    return made;
+}
+
 bool ReportScriptError(v8::Isolate* isolate, const v8::TryCatch& caught, const std::string& title) {
     const v8::Local<v8::Message> message = caught.Message();
     if (message.IsEmpty())

@@ -38,6 +38,11 @@ std::optional<Color> ScriptToColor(v8::Isolate* isolate, v8::Local<v8::Value> va
 // A script string of native text (which may hold NUL characters).
 v8::Local<v8::String> ScriptString(v8::Isolate* isolate, const std::string& text);
 
+// A new plain object {x, y} of the point, made with own data properties, so
+// that no setter a script put on Object.prototype runs. Empty, with the
+// exception pending, should that still fail.
+v8::MaybeLocal<v8::Object> ScriptPoint(v8::Local<v8::Context> context, Vector2 point);
+
 // Sets a function made from a native callback on `object`.
 void SetMethod(v8::Local<v8::Context> context, v8::Local<v8::Object> object, const char* name,
                v8::FunctionCallback callback);

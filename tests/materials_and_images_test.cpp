@@ -1,6 +1,5 @@
 #include "content/material.h"
-#include "data_folder.h"
-#include "game_fixture.h"
+#include "content_fixture.h"
 #include "graphics/image.h"
 #include "input/input.h"
 #include "recording_console.h"
@@ -12,31 +11,10 @@
 namespace Trel {
 namespace {
 
-using testing::ConsoleCapture;
+using testing::ContentHarness;
 using testing::Count;
 using testing::TempDataFolder;
 using testing::TestGame;
-
-// A game between runs over a temporary data folder, reading one folder the
-// way the start-up pass does.
-struct ContentHarness {
-    ContentHarness() : game(*t.game) {
-        game.exeFolder = data.exeFolder.string();
-        game.dataFolder = "/Data/";
-    }
-    // The console's text while the folder loads.
-    std::string Load(const std::string& folder, const ContentLoader& loader,
-                     const std::string& kind = "") {
-        ConsoleCapture capture;
-        game.LoadContentFolder(nullptr, folder, loader, kind);
-        return capture.console.text;
-    }
-    std::string LoadImages() { return Load("Images", game.startUpLoaders.images); }
-
-    TempDataFolder data;
-    TestGame t;
-    Game& game;
-};
 
 const GraphicsHandle none;
 

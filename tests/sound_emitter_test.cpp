@@ -28,12 +28,7 @@ struct SoundWorld : testing::EventWorld {
         SoundEmitter::playMusic = true;
         SoundEmitter::playSoundEffects = true;
         t.game->timeScale = 1.0f;
-        t.game->exeFolder = bankFolder.data.exeFolder.string();
-        t.game->dataFolder = "/Data/";
-        t.game->sound = std::make_unique<SoundManager>();
-        ASSERT_TRUE(t.game->sound->Initialize());
-        t.game->sound->LoadBank("Master Bank.bank");
-        t.game->sound->LoadBank("Master Bank.strings.bank");
+        ASSERT_TRUE(bankFolder.LoadInto(*t.game));
         ASSERT_EQ(t.game->sound->banks.size(), 2u);
     }
 

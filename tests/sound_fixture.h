@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/sound_manager.h"
+#include "core/game.h"
 #include "data_folder.h"
 #include "platform/audio_output.h"
 #include "platform/sound_system.h"
@@ -76,6 +77,19 @@ struct SoundBankFolder {
         }
         data.AddFile("SoundBanks/Master Bank.bank", bank + "]}");
         data.AddFile("SoundBanks/Master Bank.strings.bank", strings + "}}");
+    }
+
+    // Makes this the game's data folder and gives the game a sound manager on
+    // the default output with both banks loaded; false when it cannot start.
+    bool LoadInto(Game& game) const {
+        game.exeFolder = data.exeFolder.string();
+        game.dataFolder = "/Data/";
+        game.sound = std::make_unique<SoundManager>();
+        if (!game.sound->Initialize())
+            return false;
+        game.sound->LoadBank("Master Bank.bank");
+        game.sound->LoadBank("Master Bank.strings.bank");
+        return true;
     }
 
     std::filesystem::path Folder() const { return data.exeFolder / "Data" / "SoundBanks"; }

@@ -29,12 +29,7 @@ constexpr const char* roleVariable = "TREL_SOUND_RENDER_EFFECTS";
 void RenderTone(bool soundEffects) {
     testing::SoundBankFolder folder{{"Tone", "tone.wav", 0.3}};
     testing::TestGame t;
-    t.game->exeFolder = folder.data.exeFolder.string();
-    t.game->dataFolder = "/Data/";
-    t.game->sound = std::make_unique<SoundManager>();
-    ASSERT_TRUE(t.game->sound->Initialize());
-    t.game->sound->LoadBank("Master Bank.bank");
-    t.game->sound->LoadBank("Master Bank.strings.bank");
+    ASSERT_TRUE(folder.LoadInto(*t.game));
     SoundEmitter::RegisterType();
     SoundEmitter::playSoundEffects = soundEffects;
     Entity& entity = *t.game->CreateSpace("main").CreateEntity("Speaker").Get();

@@ -148,6 +148,48 @@ def player(img, ox, oy):
                 img[oy + y][ox + x] = dark
 
 
+def creature(img, ox, oy, bob=0, feet=((0, 0), (0, 0)), blink=False):
+    """The player's creature in one pose: its body raised by bob pixels, each
+    foot moved by (dx, dy), its eyes shut when blinking."""
+    body, shade, dark = (70, 200, 190, 255), (40, 150, 150, 255), (20, 40, 50, 255)
+    for y in range(32):
+        for x in range(32):
+            dx, dy = x - 15.5, y - 17.5 + bob
+            if (dx / 13) ** 2 + (dy / 12.5) ** 2 <= 1 and y <= 28:
+                edge = (dx / 13) ** 2 + (dy / 12.5) ** 2 > 0.8
+                img[oy + y][ox + x] = dark if edge else (shade if dy > 5 else body)
+    for (fx, fy), left in zip(feet, (6, 20)):
+        for y in range(27 + fy, 31 + fy):
+            for x in range(left + fx, left + fx + 6):
+                if 0 <= y < 32 and 0 <= x < 32:
+                    img[oy + y][ox + x] = dark
+    for ex in (11, 20):  # eyes looking right
+        if blink:
+            for x in range(ex - 2, ex + 3):
+                img[oy + 15 - bob][ox + x] = dark
+            continue
+        for y in range(11, 18):
+            for x in range(ex - 2, ex + 3):
+                if ((x - ex) / 2.6) ** 2 + ((y - 14.5) / 3.6) ** 2 <= 1:
+                    img[oy + y - bob][ox + x] = (255, 255, 255, 255)
+        for y in range(13, 17):
+            for x in range(ex, ex + 2):
+                img[oy + y - bob][ox + x] = dark
+
+
+def creature_frames():
+    """Row 0: four walking steps, the feet taking turns and the body rising
+    between them; row 1: standing, then the breath and blink of idling."""
+    img = canvas(128, 64)
+    steps = [(0, ((-2, 0), (2, -2))), (2, ((0, -1), (0, 0))),
+             (0, ((2, -2), (-2, 0))), (2, ((0, 0), (0, -1)))]
+    for i, (bob, feet) in enumerate(steps):
+        creature(img, 32 * i, 0, bob, feet)
+    creature(img, 0, 32)
+    creature(img, 32, 32, bob=-1, blink=True)
+    return img
+
+
 def coin(img, ox, oy):
     for y in range(16):
         for x in range(16):
@@ -239,6 +281,7 @@ def main():
     write_png(os.path.join(game, "logo_glow.png"), logo_glow())
     write_png(os.path.join(game, "spark.png"), spark())
     write_png(os.path.join(game, "sprites.png"), sprites_atlas())
+    write_png(os.path.join(game, "creature.png"), creature_frames())
     write_png(os.path.join(game, "sky.png"), sky())
     write_png(os.path.join(game, "hills.png"), hills())
     write_png(os.path.join(game, "cloud.png"), cloud())

@@ -1,4 +1,5 @@
-// Walks its entity left and right with the arrow keys or the left stick and
+// Walks its entity left and right with the arrow keys or the left stick,
+// playing its walking animation while it moves and its idle one otherwise, and
 // makes its space's camera follow it. Left and right are the "move_left" and
 // "move_right" actions; up and down belong to the entity's rigid body, which
 // stands it on the ground.
@@ -12,7 +13,7 @@ var PlayerController = {
     Create: function (id) {
         return {
             owner_id: id,
-            time: 0,
+            walking: false,
 
             Initialize: function (entity, module) {
                 this.entity = entity;
@@ -32,13 +33,14 @@ var PlayerController = {
                 var transform = this.entity.transform;
                 var at = transform.translation;
                 var x = Clamp(at.x + dx * this.speed * update.dt, this.left, this.right);
-                this.time += update.dt;
-                // A little bounce while walking.
-                var squash = dx !== 0 ? Math.abs(Math.sin(this.time * 12)) * 0.08 : 0;
                 transform.translation = { x: x, y: at.y };
-                transform.scale = { x: 1 + squash, y: 1 - squash };
                 if (dx !== 0)
                     this.entity.Sprite.flipX = dx < 0;
+                var walking = dx !== 0;
+                if (walking !== this.walking) {
+                    this.walking = walking;
+                    this.entity.Animator.Set(walking ? "CreatureWalk" : "CreatureIdle");
+                }
             }
         };
     }
