@@ -18,6 +18,39 @@ void* Component::FieldFor(const std::string& name, PropertyKind wanted) {
     return slot.field(*this);
 }
 
+namespace {
+// The typed getter of the kind.
+template <PropertyKind K>
+typename PropertyTypeOf<K>::type Get(Component& component, const std::string& name) {
+    if constexpr (K == PropertyKind::Bool)
+        return component.GetBool(name);
+    else if constexpr (K == PropertyKind::Unsigned)
+        return component.GetUnsigned(name);
+    else if constexpr (K == PropertyKind::Int)
+        return component.GetInt(name);
+    else if constexpr (K == PropertyKind::Float)
+        return component.GetFloat(name);
+    else if constexpr (K == PropertyKind::String)
+        return component.GetString(name);
+    else if constexpr (K == PropertyKind::Vector)
+        return component.GetVector(name);
+    else if constexpr (K == PropertyKind::PointList)
+        return component.GetPointList(name);
+    else
+        return component.GetColor(name);
+}
+} // namespace
+
+PropertyData Component::GetByKind(const std::string& name, PropertyKind valueKind) {
+    PropertyData value;
+    VisitKind(valueKind, [&](auto tag) {
+        using Tag = decltype(tag);
+        if constexpr (Tag::hasValue)
+            value.Of<Tag::kind>() = Get<Tag::kind>(*this, name);
+    });
+    return value;
+}
+
 void Component::SetByKind(const std::string& name, PropertyKind valueKind,
                           const PropertyData& value) {
     switch (valueKind) {
