@@ -2,8 +2,6 @@
 
 #include "core/radix_sort.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 
