@@ -30,6 +30,7 @@ void BroadPhase::FindPairs(std::span<const WorldShape> shapes, std::span<const u
     entries_.clear();
     keys_.clear();
     boxes_.resize(shapes.size());
+    lowCells_.resize(shapes.size());
 
     Vector2 origin{INFINITY, INFINITY};
     for (uint32_t i = 0; i < shapes.size(); ++i) {
@@ -77,6 +78,7 @@ void BroadPhase::FindPairs(std::span<const WorldShape> shapes, std::span<const u
             continue;
         }
         small_.push_back(i);
+        lowCells_[i] = cellKey(x0, y0);
         for (uint32_t x = x0; x <= x1; ++x)
             for (uint32_t y = y0; y <= y1; ++y)
                 entries_.push_back(uint64_t{cellKey(x, y)} << 32 | i);
@@ -97,9 +99,11 @@ void BroadPhase::FindPairs(std::span<const WorldShape> shapes, std::span<const u
                 const uint32_t second = static_cast<uint32_t>(entries_[b]);
                 if (!meet(first, second))
                     continue;
-                const float cornerX = std::max(boxes_[first].lower.x, boxes_[second].lower.x);
-                const float cornerY = std::max(boxes_[first].lower.y, boxes_[second].lower.y);
-                if (cellKey(cellOf(cornerX, origin.x), cellOf(cornerY, origin.y)) == here)
+                // The mapping is monotone, so the corner's cell is made of
+                // the larger of the boxes' low cells.
+                const uint32_t low = lowCells_[first], other = lowCells_[second];
+                if ((std::max(low & 0xFFFF0000u, other & 0xFFFF0000u) |
+                     std::max(low & 0xFFFFu, other & 0xFFFFu)) == here)
                     keys_.push_back(PairKey(first, second));
             }
         }

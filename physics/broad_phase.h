@@ -28,6 +28,8 @@ class BroadPhase {
     };
     // The boxes by shape index, packed: the pair tests read nothing else.
     std::vector<Box> boxes_;
+    // The cell of each gridded box's low corner.
+    std::vector<uint32_t> lowCells_;
     // Shapes with boxes, split into those the grid holds and those too
     // large for it.
     std::vector<uint32_t> gridded_;

@@ -1,8 +1,12 @@
 #include "physics/collision_step.h"
 
+#include "core/radix_sort.h"
+
 #include "physics/collision_table.h"
 #include "physics/contact_solver.h"
 #include "physics/narrow_phase.h"
+
+#include <algorithm>
 
 namespace Trel {
 
@@ -63,10 +67,38 @@ void CollisionStep::Resolve(std::span<const StepBody> bodies) {
     solverPairs_.clear();
     for (const Manifold& m : manifolds_)
         solverPairs_.push_back(PrepareSolverPair(m, solverBody(m.bodyA), solverBody(m.bodyB)));
-    for (int pass = 0; pass < 3; ++pass) {
-        for (size_t k = 0; k < manifolds_.size(); ++k)
-            ApplyImpulse(manifolds_[k], solverPairs_[k]);
+    // A body sees its pairs in list order, but pairs that share no body do
+    // not wait on each other: each pair's wave is one past the latest wave
+    // of its bodies' earlier pairs, and the solver takes a wave's pairs four
+    // at a time. The impulses come out exactly as in list order.
+    waveOf_.assign(bodies.size(), 0);
+    order_.clear();
+    for (size_t k = 0; k < manifolds_.size(); ++k) {
+        uint32_t& a = waveOf_[manifolds_[k].bodyA];
+        uint32_t& b = waveOf_[manifolds_[k].bodyB];
+        const uint32_t wave = std::max(a, b) + 1;
+        a = b = wave;
+        order_.push_back(uint64_t{wave} << 32 | k);
     }
+    RadixSort(order_, spare_, 32);
+    batches_.clear();
+    for (size_t begin = 0; begin < order_.size();) {
+        uint32_t batch[4];
+        size_t size = 0;
+        for (; begin + size < order_.size() && size < 4; ++size) {
+            if (size > 0 && order_[begin + size] >> 32 != order_[begin] >> 32)
+                break;
+            batch[size] = static_cast<uint32_t>(order_[begin + size]);
+        }
+        batches_.push_back(PackSolverBatch(manifolds_, solverPairs_, {batch, size}));
+        begin += size;
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        for (SolverBatch& batch : batches_)
+            ApplyImpulses(batch);
+    }
+    for (const SolverBatch& batch : batches_)
+        StoreImpulses(batch, manifolds_);
     for (size_t k = 0; k < manifolds_.size(); ++k)
         CorrectPositions(manifolds_[k], solverPairs_[k]);
 }

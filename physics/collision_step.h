@@ -57,6 +57,12 @@ class CollisionStep {
     BroadPhase broadPhase_;
     std::vector<Manifold> manifolds_;
     std::vector<SolverPair> solverPairs_;
+    // The solve order: each pair's wave above its list position, then the
+    // pairs packed by batch.
+    std::vector<uint32_t> waveOf_;
+    std::vector<uint64_t> order_;
+    std::vector<uint64_t> spare_;
+    std::vector<SolverBatch> batches_;
 };
 
 } // namespace Trel

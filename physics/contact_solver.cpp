@@ -4,6 +4,7 @@
 #include "physics/vector_math.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace Trel {
@@ -36,52 +37,149 @@ SolverPair PrepareSolverPair(const Manifold& m, SolverBody a, SolverBody b) {
     return pair;
 }
 
-void ApplyImpulse(Manifold& m, const SolverPair& pair) {
-    Body& A = *pair.a.body;
-    Body& B = *pair.b.body;
-    const Vector2 n = m.normal;
-    const float e = pair.restitution;
-    const float mA = pair.mA, iA = pair.iA, mB = pair.mB, iB = pair.iB;
-    for (int k = 0; k < m.contactCount; ++k) {
-        const SolverPair::Point& point = pair.points[static_cast<size_t>(k)];
-        // Nothing can move along the normal here (two massless bodies, say):
-        // dividing would only spread NaNs.
-        if (!(point.K > 0.0f))
-            continue;
-        const Vector2 rA = point.rA, rB = point.rB;
-        const float wB = B.angularVelocity;
-        const Vector2 vr = B.velocity + Cross(wB, rB) - (A.velocity + Cross(A.angularVelocity, rA));
-        const float vn = Dot(vr, n);
-        if (vn > 0.0f)
-            continue;
+namespace {
 
-        float& accumulated = m.normalImpulse[static_cast<size_t>(k)];
-        const float old = accumulated;
-        float pushed = old + (-(1.0f + e) * vn) * point.inverseCountK;
-        if (!(pushed > 0.0f))
-            pushed = 0.0f;
-        accumulated = pushed;
-        const float d = pushed - old;
+// Four lanes of single floats, and the lanes' masks (all bits set or none).
+// Each lane goes through the very operations one contact alone would, so the
+// lanes give the same bits as solving the pairs one after another.
+using Lanes = float __attribute__((vector_size(16)));
+using Mask = int32_t __attribute__((vector_size(16)));
 
-        const Vector2 P = n * d;
-        A.velocity -= P * mA;
-        B.velocity += P * mB;
-        A.angularVelocity -= Cross(rA, P) * iA;
-        B.angularVelocity += Cross(rB, P) * iB;
+Lanes Select(Mask take, Lanes a, Lanes b) {
+    return std::bit_cast<Lanes>((take & std::bit_cast<Mask>(a)) | (~take & std::bit_cast<Mask>(b)));
+}
 
-        if (!pair.hasFriction)
-            continue;
-        // B's turn rate as it was before this contact's push.
-        const Vector2 vt = B.velocity + Cross(wB, rB) - (A.velocity + Cross(A.angularVelocity, rA));
-        const Vector2 t = Normalized(vt - n * Dot(vt, n));
-        const float jt = -Dot(t, vt) * point.inverseCountK;
-        const float mu = pair.friction;
-        const Vector2 F = std::fabs(jt) < mu * d ? t * jt : t * (-d) * mu;
-        A.velocity -= F * mA;
-        B.velocity += F * mB;
-        A.angularVelocity -= Cross(rA, F) * iA;
-        B.angularVelocity += Cross(rB, F) * iB;
+Lanes Abs(Lanes a) {
+    return std::bit_cast<Lanes>(std::bit_cast<Mask>(a) & 0x7FFFFFFF);
+}
+
+Lanes Sqrt(Lanes a) {
+    return Lanes{std::sqrt(a[0]), std::sqrt(a[1]), std::sqrt(a[2]), std::sqrt(a[3])};
+}
+
+Lanes Load(const SolverBatch::Lanes& lanes) {
+    return std::bit_cast<Lanes>(lanes);
+}
+
+// One body's motion across the lanes.
+struct Motion {
+    Lanes vx{}, vy{}, w{};
+
+    void Take(Mask take, const Motion& other) {
+        vx = Select(take, other.vx, vx);
+        vy = Select(take, other.vy, vy);
+        w = Select(take, other.w, w);
     }
+};
+
+} // namespace
+
+SolverBatch PackSolverBatch(std::span<const Manifold> manifolds, std::span<const SolverPair> pairs,
+                            std::span<const uint32_t> batch) {
+    SolverBatch packed;
+    packed.size = static_cast<uint32_t>(batch.size());
+    for (size_t l = 0; l < batch.size(); ++l) {
+        const Manifold& m = manifolds[batch[l]];
+        const SolverPair& pair = pairs[batch[l]];
+        packed.index[l] = batch[l];
+        packed.a[l] = pair.a.body;
+        packed.b[l] = pair.b.body;
+        packed.nx[l] = m.normal.x;
+        packed.ny[l] = m.normal.y;
+        packed.restitution[l] = pair.restitution;
+        packed.mA[l] = pair.mA;
+        packed.iA[l] = pair.iA;
+        packed.mB[l] = pair.mB;
+        packed.iB[l] = pair.iB;
+        packed.friction[l] = pair.friction;
+        packed.count[l] = m.contactCount;
+        packed.hasFriction[l] = pair.hasFriction ? -1 : 0;
+        for (size_t k = 0; k < 2; ++k) {
+            const SolverPair::Point& point = pair.points[k];
+            packed.rAx[k][l] = point.rA.x;
+            packed.rAy[k][l] = point.rA.y;
+            packed.rBx[k][l] = point.rB.x;
+            packed.rBy[k][l] = point.rB.y;
+            packed.K[k][l] = point.K;
+            packed.inverseCountK[k][l] = point.inverseCountK;
+            packed.impulse[k][l] = m.normalImpulse[k];
+        }
+    }
+    return packed;
+}
+
+void ApplyImpulses(SolverBatch& batch) {
+    Motion A, B;
+    for (size_t l = 0; l < batch.size; ++l) {
+        A.vx[l] = batch.a[l]->velocity.x;
+        A.vy[l] = batch.a[l]->velocity.y;
+        A.w[l] = batch.a[l]->angularVelocity;
+        B.vx[l] = batch.b[l]->velocity.x;
+        B.vy[l] = batch.b[l]->velocity.y;
+        B.w[l] = batch.b[l]->angularVelocity;
+    }
+    const Lanes nx = Load(batch.nx), ny = Load(batch.ny), e = Load(batch.restitution);
+    const Lanes mA = Load(batch.mA), iA = Load(batch.iA), mB = Load(batch.mB), iB = Load(batch.iB),
+                mu = Load(batch.friction);
+    const Mask count = std::bit_cast<Mask>(batch.count);
+    const Mask friction = std::bit_cast<Mask>(batch.hasFriction);
+
+    for (size_t k = 0; k < 2; ++k) {
+        const Lanes rAx = Load(batch.rAx[k]), rAy = Load(batch.rAy[k]);
+        const Lanes rBx = Load(batch.rBx[k]), rBy = Load(batch.rBy[k]);
+        const Lanes inverseCountK = Load(batch.inverseCountK[k]);
+        const Lanes old = Load(batch.impulse[k]);
+        // Nothing can move along the normal where K is not positive (two
+        // massless bodies, say): dividing would only spread NaNs. A contact
+        // already separating gets neither push nor friction.
+        const Lanes wB = B.w;
+        const Lanes vn = ((B.vx + -wB * rBy) - (A.vx + -A.w * rAy)) * nx +
+                         ((B.vy + wB * rBx) - (A.vy + A.w * rAx)) * ny;
+        const Mask push =
+            (static_cast<int32_t>(k) < count) & (Load(batch.K[k]) > 0.0f) & ~(vn > 0.0f);
+        Lanes pushed = old + (-(1.0f + e) * vn) * inverseCountK;
+        pushed = Select(pushed > 0.0f, pushed, Lanes{});
+        const Lanes d = pushed - old;
+        batch.impulse[k] = std::bit_cast<SolverBatch::Lanes>(Select(push, pushed, old));
+
+        const Lanes Px = nx * d, Py = ny * d;
+        Motion a{A.vx - Px * mA, A.vy - Py * mA, A.w - (rAx * Py - rAy * Px) * iA};
+        Motion b{B.vx + Px * mB, B.vy + Py * mB, B.w + (rBx * Py - rBy * Px) * iB};
+        A.Take(push, a);
+        B.Take(push, b);
+
+        // B's turn rate as it was before this contact's push.
+        const Lanes vtx = (B.vx + -wB * rBy) - (A.vx + -A.w * rAy);
+        const Lanes vty = (B.vy + wB * rBx) - (A.vy + A.w * rAx);
+        const Lanes along = vtx * nx + vty * ny;
+        Lanes tx = vtx - nx * along, ty = vty - ny * along;
+        const Lanes length = Sqrt(tx * tx + ty * ty);
+        const Lanes inverse = 1.0f / length;
+        const Mask unit = length != 0.0f;
+        tx = Select(unit, tx * inverse, tx);
+        ty = Select(unit, ty * inverse, ty);
+        const Lanes jt = -(tx * vtx + ty * vty) * inverseCountK;
+        const Mask within = Abs(jt) < mu * d;
+        const Lanes Fx = Select(within, tx * jt, tx * -d * mu);
+        const Lanes Fy = Select(within, ty * jt, ty * -d * mu);
+        a = {A.vx - Fx * mA, A.vy - Fy * mA, A.w - (rAx * Fy - rAy * Fx) * iA};
+        b = {B.vx + Fx * mB, B.vy + Fy * mB, B.w + (rBx * Fy - rBy * Fx) * iB};
+        A.Take(push & friction, a);
+        B.Take(push & friction, b);
+    }
+
+    for (size_t l = 0; l < batch.size; ++l) {
+        batch.a[l]->velocity = {A.vx[l], A.vy[l]};
+        batch.a[l]->angularVelocity = A.w[l];
+        batch.b[l]->velocity = {B.vx[l], B.vy[l]};
+        batch.b[l]->angularVelocity = B.w[l];
+    }
+}
+
+void StoreImpulses(const SolverBatch& batch, std::span<Manifold> manifolds) {
+    for (size_t l = 0; l < batch.size; ++l)
+        for (size_t k = 0; k < 2; ++k)
+            manifolds[batch.index[l]].normalImpulse[k] = batch.impulse[k][l];
 }
 
 void CorrectPositions(const Manifold& m, const SolverPair& pair) {

@@ -5,6 +5,8 @@
 #include "physics/manifold.h"
 
 #include <array>
+#include <cstdint>
+#include <span>
 
 namespace Trel {
 
@@ -47,10 +49,34 @@ struct SolverPair {
 
 SolverPair PrepareSolverPair(const Manifold& m, SolverBody a, SolverBody b);
 
-// One pass of sequential impulses over the pair's contacts, the friction
-// bounded by this pass's normal impulse. A contact the pair cannot push (no
-// inverse mass along it) is left alone.
-void ApplyImpulse(Manifold& m, const SolverPair& pair);
+// Up to four pairs that share no body, laid out lane by lane for solving
+// together: what the passes of a step read again and again is packed once.
+struct SolverBatch {
+    using Lanes = std::array<float, 4>;
+
+    uint32_t size = 0;
+    // The pairs' places in the step's lists, and their bodies.
+    std::array<uint32_t, 4> index{};
+    std::array<Body*, 4> a{};
+    std::array<Body*, 4> b{};
+    Lanes nx{}, ny{}, restitution{}, mA{}, iA{}, mB{}, iB{}, friction{};
+    // Contacts per pair, and all bits set where the pair has friction.
+    std::array<int32_t, 4> count{}, hasFriction{};
+    // Per contact: offsets, effective masses and the normal impulse so far.
+    std::array<Lanes, 2> rAx{}, rAy{}, rBx{}, rBy{}, K{}, inverseCountK{}, impulse{};
+};
+
+// Packs the pairs `batch` names (indices into `manifolds` and `pairs`).
+SolverBatch PackSolverBatch(std::span<const Manifold> manifolds, std::span<const SolverPair> pairs,
+                            std::span<const uint32_t> batch);
+
+// One pass of sequential impulses over the batch's pairs, each pair's
+// contacts in turn, the friction bounded by this pass's normal impulse. A
+// contact the pair cannot push (no inverse mass along it) is left alone.
+void ApplyImpulses(SolverBatch& batch);
+
+// Hands the batch's normal impulses back to its manifolds.
+void StoreImpulses(const SolverBatch& batch, std::span<Manifold> manifolds);
 
 // Pushes the pair apart along the normal by 0.4 of the penetration, shared by
 // inverse mass; a pair without inverse mass is not moved.

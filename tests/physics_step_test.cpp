@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace Trel {
@@ -284,6 +285,128 @@ TEST(CollisionStep, PairingFindsWhatTestingAllPairsFinds) {
             EXPECT_EQ(found[k].contactCount, kept[k].contactCount);
         }
         EXPECT_GT(contacts, 0u) << "round " << round;
+    }
+}
+
+} // namespace
+} // namespace Trel
+
+namespace Trel {
+namespace {
+
+// The solver's rules one contact at a time, pair by pair in list order.
+void ReferenceImpulse(Manifold& m, const SolverPair& pair) {
+    Body& A = *pair.a.body;
+    Body& B = *pair.b.body;
+    const Vector2 n = m.normal;
+    for (int k = 0; k < m.contactCount; ++k) {
+        const SolverPair::Point& point = pair.points[static_cast<size_t>(k)];
+        if (!(point.K > 0.0f))
+            continue;
+        const Vector2 rA = point.rA, rB = point.rB;
+        const float wB = B.angularVelocity;
+        const Vector2 vr = B.velocity + Cross(wB, rB) - (A.velocity + Cross(A.angularVelocity, rA));
+        const float vn = Dot(vr, n);
+        if (vn > 0.0f)
+            continue;
+        float& accumulated = m.normalImpulse[static_cast<size_t>(k)];
+        const float old = accumulated;
+        float pushed = old + (-(1.0f + pair.restitution) * vn) * point.inverseCountK;
+        if (!(pushed > 0.0f))
+            pushed = 0.0f;
+        accumulated = pushed;
+        const float d = pushed - old;
+        const Vector2 P = n * d;
+        A.velocity -= P * pair.mA;
+        B.velocity += P * pair.mB;
+        A.angularVelocity -= Cross(rA, P) * pair.iA;
+        B.angularVelocity += Cross(rB, P) * pair.iB;
+        if (!pair.hasFriction)
+            continue;
+        const Vector2 vt = B.velocity + Cross(wB, rB) - (A.velocity + Cross(A.angularVelocity, rA));
+        const Vector2 t = Normalized(vt - n * Dot(vt, n));
+        const float jt = -Dot(t, vt) * point.inverseCountK;
+        const float mu = pair.friction;
+        const Vector2 F = std::fabs(jt) < mu * d ? t * jt : t * (-d) * mu;
+        A.velocity -= F * pair.mA;
+        B.velocity += F * pair.mB;
+        A.angularVelocity -= Cross(rA, F) * pair.iA;
+        B.angularVelocity += Cross(rB, F) * pair.iB;
+    }
+}
+
+bool Same(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A pile of boxes and circles of mixed materials, some locked or static,
+// stepped by the collision step and, beside it, by the rules pair by pair in
+// list order: every velocity and place must agree to the bit, so the step's
+// own ordering and batching of the solves changes no result.
+TEST(CollisionStep, SolvesAsPairByPairInListOrder) {
+    std::mt19937 random(99);
+    auto uniform = [&](float low, float high) {
+        return std::uniform_real_distribution<float>(low, high)(random);
+    };
+    PhysicsScene scenes[2];
+    for (PhysicsScene& scene : scenes) {
+        scene.AddBox({12, 0.5f}, {0, -0.5f}, true);
+        scene.AddBox({0.5f, 20}, {-12.5f, 20}, true);
+        scene.AddBox({0.5f, 20}, {12.5f, 20}, true);
+    }
+    for (int k = 0; k < 150; ++k) {
+        const Vector2 at{uniform(-11, 11), uniform(0.5f, 25)};
+        const bool circle = uniform(0, 1) < 0.3f;
+        const Vector2 half{uniform(0.2f, 0.8f), uniform(0.2f, 0.8f)};
+        const float radius = uniform(0.2f, 0.8f), rotation = uniform(0, 6.28f);
+        const float restitution = uniform(0, 1), friction = uniform(0, 0.8f);
+        const bool locked = uniform(0, 1) < 0.1f, isStatic = uniform(0, 1) < 0.05f;
+        for (PhysicsScene& scene : scenes) {
+            PhysicsScene::Entry& e = circle ? scene.AddCircle(radius, at, {1, 1}, isStatic)
+                                            : scene.AddBox(half, at, isStatic);
+            e.transform.rotation = rotation;
+            e.body.restitution = restitution;
+            e.body.friction = k % 7 == 0 ? 0.0f : friction;
+            e.body.rotationLocked = locked;
+        }
+    }
+    std::vector<WorldShape> placed;
+    for (int step = 0; step < 300; ++step) {
+        scenes[0].Step();
+
+        PhysicsScene& reference = scenes[1];
+        for (PhysicsScene::Entry& e : reference.entries) {
+            e.body.stepContacts.clear();
+            if (!e.body.isStatic)
+                Integrate(e.body, e.transform, fixedStep);
+        }
+        const std::vector<StepBody> slots = reference.Slots();
+        reference.step.Detect(slots);
+        placed.resize(slots.size());
+        for (size_t i = 0; i < slots.size(); ++i)
+            PlaceShape(*slots[i].body->shape, *slots[i].transform, placed[i]);
+        std::vector<Manifold> manifolds = reference.step.Manifolds();
+        std::vector<SolverPair> pairs;
+        for (const Manifold& m : manifolds)
+            pairs.push_back(PrepareSolverPair(
+                m, {slots[m.bodyA].body, slots[m.bodyA].transform, placed[m.bodyA].centroid},
+                {slots[m.bodyB].body, slots[m.bodyB].transform, placed[m.bodyB].centroid}));
+        for (int pass = 0; pass < 3; ++pass)
+            for (size_t k = 0; k < manifolds.size(); ++k)
+                ReferenceImpulse(manifolds[k], pairs[k]);
+        for (size_t k = 0; k < manifolds.size(); ++k)
+            CorrectPositions(manifolds[k], pairs[k]);
+
+        for (size_t i = 0; i < slots.size(); ++i) {
+            const PhysicsScene::Entry& got = scenes[0].entries[i];
+            const PhysicsScene::Entry& want = reference.entries[i];
+            ASSERT_TRUE(Same(got.body.velocity.x, want.body.velocity.x) &&
+                        Same(got.body.velocity.y, want.body.velocity.y) &&
+                        Same(got.body.angularVelocity, want.body.angularVelocity) &&
+                        Same(got.transform.translation.x, want.transform.translation.x) &&
+                        Same(got.transform.translation.y, want.transform.translation.y))
+                << "step " << step << ", body " << i;
+        }
     }
 }
 
