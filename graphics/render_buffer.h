@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/transform.h"
+#include "graphics/debug_draw.h"
 #include "graphics/sprite_draw_record.h"
 #include "graphics/text_draw_request.h"
 
@@ -20,6 +21,11 @@ struct RenderBuffer {
     // In queue order; SortByDepth leaves them in place.
     std::vector<SpriteDrawRecord> sprites;
     std::vector<TextDrawRequest> texts;
+    // Debug figures (arrow shafts are lines), drawn only while the editor
+    // cursor is active and dropped by the next reset either way.
+    std::vector<DebugInstance> debugLines;
+    std::vector<DebugInstance> debugBoxes;
+    std::vector<DebugInstance> debugArrowHeads;
 
     // Starts a new frame: every list emptied, their storage kept.
     void Reset(uint32_t frameNumber);
