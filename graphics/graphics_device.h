@@ -124,11 +124,11 @@ class GraphicsDevice {
     static bool CheckResult(bool failed, const std::string& message);
     static void ReportError(const std::string& message);
 
-    // Mode switch and window changes. lParam/wParam carry the packed values
-    // of the window's size and activation messages.
+    // Mode switch and window changes: the client area's new size, and
+    // whether the window gained or lost the focus.
     void SetFullscreen(bool wanted);
-    void Resize(uint32_t lParam);
-    void OnActivate(uint32_t wParam);
+    void Resize(uint32_t newWidth, uint32_t newHeight);
+    void OnActivate(bool activated);
 
     bool HasDevice() const { return gpu_ != nullptr; }
     bool HasRasterizerState() const;
@@ -165,6 +165,10 @@ class GraphicsDevice {
         std::vector<uint8_t> pixels;
     };
 
+    static constexpr uint32_t constantBufferBytes = 512;
+
+    static platform::BlendDescription UniformBlend(platform::BlendFactor source,
+                                                   platform::BlendFactor destination);
     // The slot of a handle in the expected table, after the type check; null
     // when the index lies outside that table.
     template <class T>
@@ -185,7 +189,6 @@ class GraphicsDevice {
     bool ReleaseBufferSlot(platform::GpuName* buffer);
 
     std::unique_ptr<platform::Gpu> gpu_;
-    platform::BlendDescription defaultBlend_;
     platform::DrawState state_;
     std::thread::id mainThread_;
     std::vector<PendingTexture> pendingTextures_;

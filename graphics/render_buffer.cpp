@@ -1,7 +1,7 @@
 #include "graphics/render_buffer.h"
 
-#include <algorithm>
-#include <array>
+#include "core/radix_sort.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -52,22 +52,8 @@ void RenderBuffer::SortByDepth() {
         keys_[i] = uint64_t{DepthKey(sprites[i].depth)} << 32 | i;
         sorted = sorted && (i == 0 || keys_[i - 1] < keys_[i]);
     }
-    if (!sorted) {
-        spare_.resize(count);
-        for (int shift = 32; shift < 64; shift += 8) {
-            std::array<size_t, 257> starts{};
-            for (uint64_t key : keys_)
-                ++starts[((key >> shift) & 0xFF) + 1];
-            // Every key with the same byte here: the pass would change nothing.
-            if (std::find(starts.begin(), starts.end(), count) != starts.end())
-                continue;
-            for (size_t digit = 1; digit < starts.size(); ++digit)
-                starts[digit] += starts[digit - 1];
-            for (uint64_t key : keys_)
-                spare_[starts[(key >> shift) & 0xFF]++] = key;
-            keys_.swap(spare_);
-        }
-    }
+    if (!sorted)
+        RadixSort(keys_, spare_, 32);
     order_.resize(count);
     for (size_t i = 0; i < count; ++i)
         order_[i] = static_cast<uint32_t>(keys_[i]);

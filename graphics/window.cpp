@@ -26,16 +26,14 @@ void Window::WndProc(Window& window, const platform::WindowMessage& message) {
     GraphicsDevice* device = game && game->graphics ? game->graphics->device.get() : nullptr;
     switch (message.kind) {
     case Kind::size: {
-        const uint32_t w = message.width & 0xFFFFu;
-        const uint32_t h = message.height & 0xFFFFu;
-        std::cout << "WINDOW RESIZE: " << w << " x " << h << std::endl;
+        std::cout << "WINDOW RESIZE: " << message.width << " x " << message.height << std::endl;
         if (device)
-            device->Resize(w | (h << 16));
+            device->Resize(message.width, message.height);
         break;
     }
     case Kind::activate:
         if (device && device->HasDevice())
-            device->OnActivate(message.active ? 1u : 0u);
+            device->OnActivate(message.active);
         if (game && game->sound)
             game->sound->SetPaused(!message.active);
         break;

@@ -1,5 +1,7 @@
 #include "physics/broad_phase.h"
 
+#include "core/radix_sort.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,21 +10,13 @@ namespace Trel {
 namespace {
 // A shape covering more cells than this is paired by its box alone.
 constexpr int64_t maxCellsPerShape = 64;
-// Cells further out than this from the origin do not fit the cell key.
-constexpr double maxCellCoordinate = 1e9;
-
-bool BoxesMeet(const WorldShape& a, const WorldShape& b) {
-    return a.lower.x <= b.upper.x && b.lower.x <= a.upper.x && a.lower.y <= b.upper.y &&
-           b.lower.y <= a.upper.y;
-}
+// Cells along each axis; shapes beyond the last share it. Any monotone
+// mapping of places to cells finds every pair, so far-flung shapes only
+// crowd the edge cells.
+constexpr double lastCell = 65535.0;
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
     return a < b ? (uint64_t{a} << 32) | b : (uint64_t{b} << 32) | a;
-}
-
-uint64_t CellKey(int64_t x, int64_t y) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) |
-           static_cast<uint32_t>(static_cast<int32_t>(y));
 }
 } // namespace
 
@@ -35,7 +29,9 @@ void BroadPhase::FindPairs(std::span<const WorldShape> shapes, std::span<const u
     extents_.clear();
     entries_.clear();
     keys_.clear();
+    boxes_.resize(shapes.size());
 
+    Vector2 origin{INFINITY, INFINITY};
     for (uint32_t i = 0; i < shapes.size(); ++i) {
         if (!takesPart[i])
             continue;
@@ -45,8 +41,16 @@ void BroadPhase::FindPairs(std::span<const WorldShape> shapes, std::span<const u
             continue;
         }
         gridded_.push_back(i);
+        boxes_[i] = {shape.lower, shape.upper};
+        origin = {std::min(origin.x, shape.lower.x), std::min(origin.y, shape.lower.y)};
         extents_.push_back(std::max(shape.upper.x - shape.lower.x, shape.upper.y - shape.lower.y));
     }
+    auto meet = [this](uint32_t a, uint32_t b) {
+        const Box& first = boxes_[a];
+        const Box& second = boxes_[b];
+        return first.lower.x <= second.upper.x && second.lower.x <= first.upper.x &&
+               first.lower.y <= second.upper.y && second.lower.y <= first.upper.y;
+    };
 
     // Cells twice the median size: a few large shapes (floors, walls) then
     // span many cells instead of making every cell large.
@@ -56,51 +60,47 @@ void BroadPhase::FindPairs(std::span<const WorldShape> shapes, std::span<const u
         std::nth_element(extents_.begin(), middle, extents_.end());
         cell = std::max(2.0 * static_cast<double>(*middle), 1e-6);
     }
-    auto cellOf = [cell](float coordinate) {
-        return static_cast<int64_t>(std::floor(static_cast<double>(coordinate) / cell));
+    // Any monotone mapping does, so a product stands in for the division.
+    const double perCell = 1.0 / cell;
+    auto cellOf = [perCell](float coordinate, float from) {
+        const double at = std::floor((static_cast<double>(coordinate) - from) * perCell);
+        return static_cast<uint32_t>(std::min(at, lastCell));
     };
+    auto cellKey = [](uint32_t x, uint32_t y) { return x << 16 | y; };
 
     for (const uint32_t i : gridded_) {
-        const WorldShape& shape = shapes[i];
-        const double reach = std::max({std::fabs(static_cast<double>(shape.lower.x)),
-                                       std::fabs(static_cast<double>(shape.lower.y)),
-                                       std::fabs(static_cast<double>(shape.upper.x)),
-                                       std::fabs(static_cast<double>(shape.upper.y))});
-        if (reach / cell > maxCellCoordinate) {
-            large_.push_back(i);
-            continue;
-        }
-        const int64_t x0 = cellOf(shape.lower.x), x1 = cellOf(shape.upper.x);
-        const int64_t y0 = cellOf(shape.lower.y), y1 = cellOf(shape.upper.y);
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) > maxCellsPerShape) {
+        const Box& box = boxes_[i];
+        const uint32_t x0 = cellOf(box.lower.x, origin.x), x1 = cellOf(box.upper.x, origin.x);
+        const uint32_t y0 = cellOf(box.lower.y, origin.y), y1 = cellOf(box.upper.y, origin.y);
+        if (int64_t{x1 - x0 + 1} * (y1 - y0 + 1) > maxCellsPerShape) {
             large_.push_back(i);
             continue;
         }
         small_.push_back(i);
-        for (int64_t x = x0; x <= x1; ++x)
-            for (int64_t y = y0; y <= y1; ++y)
-                entries_.push_back({CellKey(x, y), i});
+        for (uint32_t x = x0; x <= x1; ++x)
+            for (uint32_t y = y0; y <= y1; ++y)
+                entries_.push_back(uint64_t{cellKey(x, y)} << 32 | i);
     }
-    std::sort(entries_.begin(), entries_.end(), [](const CellEntry& a, const CellEntry& b) {
-        return a.cell != b.cell ? a.cell < b.cell : a.index < b.index;
-    });
+    // Stable on the cell: each cell's shapes stay in ascending index order.
+    RadixSort(entries_, spare_, 32);
 
     // Each pair of a cell is taken only in the cell that holds the low corner
     // of the two boxes' overlap, which both boxes cover.
     for (size_t begin = 0; begin < entries_.size();) {
+        const uint32_t here = static_cast<uint32_t>(entries_[begin] >> 32);
         size_t end = begin + 1;
-        while (end < entries_.size() && entries_[end].cell == entries_[begin].cell)
+        while (end < entries_.size() && static_cast<uint32_t>(entries_[end] >> 32) == here)
             ++end;
         for (size_t a = begin; a < end; ++a) {
-            const WorldShape& first = shapes[entries_[a].index];
+            const uint32_t first = static_cast<uint32_t>(entries_[a]);
             for (size_t b = a + 1; b < end; ++b) {
-                const WorldShape& second = shapes[entries_[b].index];
-                if (!BoxesMeet(first, second))
+                const uint32_t second = static_cast<uint32_t>(entries_[b]);
+                if (!meet(first, second))
                     continue;
-                const float cornerX = std::max(first.lower.x, second.lower.x);
-                const float cornerY = std::max(first.lower.y, second.lower.y);
-                if (CellKey(cellOf(cornerX), cellOf(cornerY)) == entries_[begin].cell)
-                    keys_.push_back(PairKey(entries_[a].index, entries_[b].index));
+                const float cornerX = std::max(boxes_[first].lower.x, boxes_[second].lower.x);
+                const float cornerY = std::max(boxes_[first].lower.y, boxes_[second].lower.y);
+                if (cellKey(cellOf(cornerX, origin.x), cellOf(cornerY, origin.y)) == here)
+                    keys_.push_back(PairKey(first, second));
             }
         }
         begin = end;
@@ -109,11 +109,11 @@ void BroadPhase::FindPairs(std::span<const WorldShape> shapes, std::span<const u
     for (size_t k = 0; k < large_.size(); ++k) {
         const uint32_t i = large_[k];
         for (const uint32_t j : small_) {
-            if (BoxesMeet(shapes[i], shapes[j]))
+            if (meet(i, j))
                 keys_.push_back(PairKey(i, j));
         }
         for (size_t l = k + 1; l < large_.size(); ++l) {
-            if (BoxesMeet(shapes[i], shapes[large_[l]]))
+            if (meet(i, large_[l]))
                 keys_.push_back(PairKey(i, large_[l]));
         }
     }
@@ -125,7 +125,7 @@ void BroadPhase::FindPairs(std::span<const WorldShape> shapes, std::span<const u
             keys_.push_back(PairKey(i, unbounded_[l]));
     }
 
-    std::sort(keys_.begin(), keys_.end());
+    RadixSort(keys_, spare_);
     pairs.clear();
     pairs.reserve(keys_.size());
     for (const uint64_t key : keys_)

@@ -22,10 +22,12 @@ class BroadPhase {
                    std::vector<Pair>& pairs);
 
   private:
-    struct CellEntry {
-        uint64_t cell;
-        uint32_t index;
+    struct Box {
+        Vector2 lower;
+        Vector2 upper;
     };
+    // The boxes by shape index, packed: the pair tests read nothing else.
+    std::vector<Box> boxes_;
     // Shapes with boxes, split into those the grid holds and those too
     // large for it.
     std::vector<uint32_t> gridded_;
@@ -33,8 +35,10 @@ class BroadPhase {
     std::vector<uint32_t> large_;
     std::vector<uint32_t> unbounded_;
     std::vector<float> extents_;
-    std::vector<CellEntry> entries_;
+    // A cell above a shape index, then a pair's first index above its second.
+    std::vector<uint64_t> entries_;
     std::vector<uint64_t> keys_;
+    std::vector<uint64_t> spare_;
 };
 
 } // namespace Trel

@@ -551,7 +551,7 @@ TEST_F(ModeDevice, ASwitchWaitsForTheNextFrameToBeAcknowledged) {
 
     device.SetFullscreen(false); // ignored while switching
     EXPECT_TRUE(device.fullscreen);
-    device.Resize(10 | (10 << 16)); // so is a resize
+    device.Resize(10, 10); // so is a resize
     EXPECT_EQ(device.width, 80u);
 
     device.SetFullscreen(true); // acknowledged
@@ -572,11 +572,11 @@ TEST_F(ModeDevice, ResizeRebuildsLiveTargetsInTheirSlotsAndIgnoresZero) {
     device.Release(dropped);
     const auto before = device.renderTargets;
 
-    device.Resize(0 | (30 << 16));
+    device.Resize(0, 30);
     EXPECT_EQ(device.width, 64u);
     EXPECT_EQ(device.renderTargets[0].texture, before[0].texture);
 
-    device.Resize(100 | (50 << 16));
+    device.Resize(100, 50);
     EXPECT_EQ(device.width, 100u);
     EXPECT_EQ(device.height, 50u);
     EXPECT_EQ(window->width, 100);
@@ -591,20 +591,19 @@ TEST_F(ModeDevice, ActivationFollowsTheMode) {
     Start();
     const struct {
         bool fullscreen;
-        uint32_t wParam;
+        bool active;
         std::vector<std::string> calls;
     } cases[] = {
-        {true, 1, {"restore", "fullscreen", "confine"}},
-        {true, 2, {"restore", "fullscreen", "confine"}},
-        {true, 0x10000, {"windowed", "minimize"}}, // only the low word counts
-        {false, 1, {"maximize"}},
-        {false, 0, {}},
+        {true, true, {"restore", "fullscreen", "confine"}},
+        {true, false, {"windowed", "minimize"}},
+        {false, true, {"maximize"}},
+        {false, false, {}},
     };
     for (const auto& c : cases) {
         device.fullscreen = c.fullscreen;
         native->calls.clear();
-        device.OnActivate(c.wParam);
-        EXPECT_EQ(native->calls, c.calls) << c.fullscreen << " " << c.wParam;
+        device.OnActivate(c.active);
+        EXPECT_EQ(native->calls, c.calls) << c.fullscreen << " " << c.active;
         EXPECT_EQ(device.fullscreen, c.fullscreen);
     }
 }

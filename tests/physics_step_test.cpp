@@ -191,7 +191,10 @@ TEST(CollisionStep, PairingFindsWhatTestingAllPairsFinds) {
         const int count = 20 + round * 5;
         const float spread = uniform(2, 30);
         for (int k = 0; k < count; ++k) {
-            const Vector2 at{uniform(-spread, spread), uniform(-spread, spread)};
+            // A few shapes in a second cluster far beyond the pairing grid's
+            // reach, where they all share its edge cells.
+            const float far = chance(0.1f) ? 1e6f : 0.0f;
+            const Vector2 at{far + uniform(-spread, spread), far + uniform(-spread, spread)};
             const Vector2 scale =
                 chance(0.2f) ? Vector2{uniform(-3, 3), uniform(-3, 3)} : Vector2{1, 1};
             const float kind = uniform(0, 1);
