@@ -4,6 +4,7 @@
 #include "graphics/animator.h"
 #include "graphics/bloom_effect.h"
 #include "graphics/blur_effect.h"
+#include "graphics/particle_emitter.h"
 #include "graphics/sprite.h"
 #include "graphics/sprite_text.h"
 #include "physics/hit_box_manager.h"
@@ -92,6 +93,15 @@ const std::vector<NativeType>& NativeTypes() {
             .updates = {},
             .clearOrder = 4,
             .clearAll = BlurEffect::ClearAll,
+        },
+        {
+            .registerType = ParticleEmitter::RegisterType,
+            .updates = {{UpdateStage::Drawing, 2, ParticleEmitter::UpdateAll}},
+            .clearOrder = 8,
+            .clearAll = ParticleEmitter::ClearAll,
+            .templateOrder = 4,
+            .bindScript = ParticleEmitter::BindScript,
+            .releaseScript = ParticleEmitter::ReleaseScriptTemplate,
         },
     };
     return table;
