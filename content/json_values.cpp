@@ -2,6 +2,9 @@
 
 #include "core/console_log.h"
 
+#include <cmath>
+#include <limits>
+
 namespace Trel {
 
 SkipReport::SkipReport(std::string title, std::string path)
@@ -20,6 +23,22 @@ bool SkipReport::Readable(const Json::Value& value, const std::string& what) con
 
 Vector2 ReadVector2(const Json::Value& json) {
     return {json["x"].asFloat(), json["y"].asFloat()};
+}
+
+Json::Value JsonReal(float value) {
+    if (std::isnan(value))
+        return Json::Value();
+    if (std::isinf(value))
+        return value > 0.0f ? std::numeric_limits<double>::max()
+                            : std::numeric_limits<double>::lowest();
+    return static_cast<double>(value);
+}
+
+Json::Value JsonVector2(Vector2 vector) {
+    Json::Value json(Json::objectValue);
+    json["x"] = JsonReal(vector.x);
+    json["y"] = JsonReal(vector.y);
+    return json;
 }
 
 namespace {
@@ -47,7 +66,52 @@ template <class V> V JsonAs(const Json::Value& json) {
         return points;
     }
 }
+
+// A property value of type V in the form JsonAs<V> reads.
+Json::Value JsonOf(bool value) {
+    return value;
+}
+Json::Value JsonOf(uint32_t value) {
+    return Json::UInt(value);
+}
+Json::Value JsonOf(int32_t value) {
+    return Json::Int(value);
+}
+Json::Value JsonOf(float value) {
+    return JsonReal(value);
+}
+Json::Value JsonOf(const std::string& value) {
+    return value;
+}
+Json::Value JsonOf(Vector2 value) {
+    return JsonVector2(value);
+}
+Json::Value JsonOf(const Color& value) {
+    Json::Value json(Json::objectValue);
+    json["r"] = JsonReal(value.r);
+    json["g"] = JsonReal(value.g);
+    json["b"] = JsonReal(value.b);
+    json["a"] = JsonReal(value.a);
+    return json;
+}
+// An empty list too is an array: null would read as no value at all.
+Json::Value JsonOf(const std::vector<Vector2>& points) {
+    Json::Value json(Json::arrayValue);
+    for (const Vector2& point : points)
+        json.append(JsonVector2(point));
+    return json;
+}
 } // namespace
+
+Json::Value PropertyJson(PropertyKind kind, const PropertyData& value) {
+    return VisitKind(kind, [&](auto tag) -> Json::Value {
+        using Tag = decltype(tag);
+        if constexpr (Tag::hasValue)
+            return JsonOf(value.Of<Tag::kind>());
+        else
+            return Json::Value();
+    });
+}
 
 PropertyValue ReadPropertyValue(const std::string& name, PropertyKind kind,
                                 const Json::Value& json) {

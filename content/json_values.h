@@ -45,6 +45,17 @@ class SkipReport {
 // {"x", "y"}; absent numbers read as 0.
 Vector2 ReadVector2(const Json::Value& json);
 
+// A float as a JSON real, in a form the readers above take back. JSON has no
+// numbers that are not finite: NaN becomes null, which reads as a value not
+// given (0 inside an object such as {"x", "y"}), and an infinity the largest
+// double of its sign, which reads back as a float as that infinity.
+Json::Value JsonReal(float value);
+// {"x", "y"} of reals.
+Json::Value JsonVector2(Vector2 vector);
+// The value's member of the kind in the form ReadPropertyValue reads for that
+// kind; null for None.
+Json::Value PropertyJson(PropertyKind kind, const PropertyData& value);
+
 // A property value read the way its registered kind says, whatever its JSON
 // type; kind None for kinds no file can hold.
 PropertyValue ReadPropertyValue(const std::string& name, PropertyKind kind,

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <type_traits>
 
 namespace Trel {
 
@@ -32,6 +33,20 @@ bool RunScriptFile(v8::Isolate* isolate, v8::Local<v8::Context> context, const s
     if (script->Run(context).IsEmpty())
         ReportScriptError(isolate, caught, runErrorTitle);
     return true;
+}
+
+// A declared "defaultValue" as a default of type V.
+template <class V> V DefaultAs(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+    if constexpr (std::is_same_v<V, bool>)
+        return ToBool(isolate, value);
+    else if constexpr (std::is_same_v<V, uint32_t>)
+        return ToLow32Bits(isolate, value);
+    else if constexpr (std::is_same_v<V, int32_t>)
+        return static_cast<int32_t>(ToLow32Bits(isolate, value));
+    else if constexpr (std::is_same_v<V, float>)
+        return ToFloat(isolate, value);
+    else
+        return ToStdString(isolate, value);
 }
 
 // Reads the property declarations of one script component type. Reading runs
@@ -128,24 +143,13 @@ class PropertyReader {
         v8::Local<v8::Value> given;
         if (!Get(entry, "defaultValue").ToLocal(&given))
             return Failed();
+        // Bool to String: the kinds left once vectors are answered.
         PropertyInfo info;
-        switch (static_cast<PropertyKind>(kind)) {
-        case PropertyKind::Bool:
-            info = PropertyInfo::ForScript(ToBool(isolate_, given));
-            break;
-        case PropertyKind::Unsigned:
-            info = PropertyInfo::ForScript(ToLow32Bits(isolate_, given));
-            break;
-        case PropertyKind::Int:
-            info = PropertyInfo::ForScript(static_cast<int32_t>(ToLow32Bits(isolate_, given)));
-            break;
-        case PropertyKind::Float:
-            info = PropertyInfo::ForScript(ToFloat(isolate_, given));
-            break;
-        default: // String, the one kind left
-            info = PropertyInfo::ForScript(ToStdString(isolate_, given));
-            break;
-        }
+        VisitKind(static_cast<PropertyKind>(kind), [&](auto tag) {
+            using Value = typename decltype(tag)::Value;
+            if constexpr (std::is_scalar_v<Value> || std::is_same_v<Value, std::string>)
+                info = PropertyInfo::ForScript(DefaultAs<Value>(isolate_, given));
+        });
         if (Threw())
             return std::nullopt;
         return info;

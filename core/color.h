@@ -7,6 +7,8 @@ struct Color {
     float g = 0.0f;
     float b = 0.0f;
     float a = 0.0f;
+
+    bool operator==(const Color&) const = default;
 };
 
 } // namespace Trel

@@ -18,36 +18,68 @@ void* Component::FieldFor(const std::string& name, PropertyKind wanted) {
     return slot.field(*this);
 }
 
+namespace {
+// The typed getter of the kind.
+template <PropertyKind K>
+typename PropertyTypeOf<K>::type Get(Component& component, const std::string& name) {
+    if constexpr (K == PropertyKind::Bool)
+        return component.GetBool(name);
+    else if constexpr (K == PropertyKind::Unsigned)
+        return component.GetUnsigned(name);
+    else if constexpr (K == PropertyKind::Int)
+        return component.GetInt(name);
+    else if constexpr (K == PropertyKind::Float)
+        return component.GetFloat(name);
+    else if constexpr (K == PropertyKind::String)
+        return component.GetString(name);
+    else if constexpr (K == PropertyKind::Vector)
+        return component.GetVector(name);
+    else if constexpr (K == PropertyKind::PointList)
+        return component.GetPointList(name);
+    else
+        return component.GetColor(name);
+}
+
+// The typed setter of the kind.
+template <PropertyKind K>
+void Set(Component& component, const std::string& name,
+         const typename PropertyTypeOf<K>::type& value) {
+    if constexpr (K == PropertyKind::Bool)
+        component.SetBool(name, value);
+    else if constexpr (K == PropertyKind::Unsigned)
+        component.SetUnsigned(name, value);
+    else if constexpr (K == PropertyKind::Int)
+        component.SetInt(name, value);
+    else if constexpr (K == PropertyKind::Float)
+        component.SetFloat(name, value);
+    else if constexpr (K == PropertyKind::String)
+        component.SetString(name, value);
+    else if constexpr (K == PropertyKind::Vector)
+        component.SetVector(name, value.x, value.y);
+    else if constexpr (K == PropertyKind::PointList)
+        component.SetPointList(name, value);
+    else
+        component.SetColor(name, value.r, value.g, value.b, value.a);
+}
+} // namespace
+
+PropertyData Component::GetByKind(const std::string& name, PropertyKind valueKind) {
+    PropertyData value;
+    VisitKind(valueKind, [&](auto tag) {
+        using Tag = decltype(tag);
+        if constexpr (Tag::hasValue)
+            value.Of<Tag::kind>() = Get<Tag::kind>(*this, name);
+    });
+    return value;
+}
+
 void Component::SetByKind(const std::string& name, PropertyKind valueKind,
                           const PropertyData& value) {
-    switch (valueKind) {
-    case PropertyKind::Bool:
-        SetBool(name, value.scalar.asBool);
-        break;
-    case PropertyKind::Unsigned:
-        SetUnsigned(name, value.scalar.asUnsigned);
-        break;
-    case PropertyKind::Int:
-        SetInt(name, value.scalar.asInt);
-        break;
-    case PropertyKind::Float:
-        SetFloat(name, value.scalar.asFloat);
-        break;
-    case PropertyKind::String:
-        SetString(name, value.text);
-        break;
-    case PropertyKind::Vector:
-        SetVector(name, value.vector.x, value.vector.y);
-        break;
-    case PropertyKind::PointList:
-        SetPointList(name, value.points);
-        break;
-    case PropertyKind::Color:
-        SetColor(name, value.color.r, value.color.g, value.color.b, value.color.a);
-        break;
-    case PropertyKind::None:
-        break;
-    }
+    VisitKind(valueKind, [&](auto tag) {
+        using Tag = decltype(tag);
+        if constexpr (Tag::hasValue)
+            Set<Tag::kind>(*this, name, value.Of<Tag::kind>());
+    });
 }
 
 void Component::BuildPropertyTable() {

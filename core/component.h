@@ -56,6 +56,8 @@ class Component : public Scriptable {
     // Writes the value's member of the given kind through the setter of that
     // kind; None writes nothing.
     void SetByKind(const std::string& name, PropertyKind valueKind, const PropertyData& value);
+    // Reads through the getter of the given kind into that kind's member.
+    PropertyData GetByKind(const std::string& name, PropertyKind valueKind);
 
     ComponentKind kind = ComponentKind::None;
     // Set for script components only.

@@ -5,6 +5,8 @@
 #include "core/transform.h"
 #include "input/clickable.h"
 
+#include <json/forwards.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -44,6 +46,9 @@ class Entity : public Scriptable {
     void ApplyArchetype(const std::string& archetypeName);
     // The error line for data of a component type that is not registered.
     void ReportUnknownComponent(const std::string& typeName) const;
+    // Fills tree with the entity's JSON tree, in the keys of a level file's
+    // entity. An entity without a link id is given the next one.
+    void Serialize(Json::Value& tree);
     // Final: removes every component in name order and nulls every handle of
     // the entity. An entity already destroyed is left alone.
     void Destroy();

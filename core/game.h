@@ -8,6 +8,8 @@
 #include "core/scriptable.h"
 #include "graphics/render_buffer.h"
 
+#include <json/forwards.h>
+
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -76,6 +78,9 @@ class Game {
     // FindEntityByID of the link id's entity; null when the link id is unknown.
     Handlet<Entity> FindEntityByLinkID(int32_t linkId) const;
 
+    // Makes tree an array of the spaces' JSON trees, in list order: what a
+    // level file's "spaces" holds.
+    void Serialize(Json::Value& tree);
     // The editor's save action; the running game saves nothing.
     virtual void SaveLevel() {}
 

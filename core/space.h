@@ -55,6 +55,10 @@ class Space : public Scriptable {
     // now.
     void UnregisterName(const Entity& entity);
 
+    // Fills tree with the space's JSON tree, in the keys of a level file's
+    // space, with the trees of its alive entities.
+    void Serialize(Json::Value& tree);
+
     // The world point under the polled mouse cursor, or under a client pixel,
     // through the live camera.
     Vector2 MouseToWorld() const;

@@ -5,6 +5,8 @@ namespace Trel {
 struct Vector2 {
     float x = 0.0f;
     float y = 0.0f;
+
+    bool operator==(const Vector2&) const = default;
 };
 
 } // namespace Trel

@@ -14,50 +14,8 @@ namespace Trel {
 namespace {
 
 using testing::Badge;
-using testing::ContentWorld;
+using testing::LevelFiles;
 using testing::Marker;
-
-struct LevelFiles : ContentWorld {
-    std::string AddLevel(const std::string& name, const std::string& text) {
-        return data.AddFile("Levels/" + name + ".level.json", text).string();
-    }
-    void AddArchetype(const std::string& name, const std::string& text) {
-        data.AddFile("Archetypes/" + name + ".archetype.json", text);
-    }
-    // The first frame's content: scripts and archetypes, then the level.
-    void Load(const std::string& level) {
-        t.game->LoadScriptsAndArchetypes();
-        t.game->LoadLevel(level);
-    }
-
-    Space& SpaceNamed(const std::string& name) {
-        Space* found = t.game->FindSpaceByName(name);
-        if (!found)
-            throw std::runtime_error("no space " + name);
-        return *found;
-    }
-    std::vector<std::string> SpaceNames() const {
-        std::vector<std::string> names;
-        for (const Space& space : t.game->spaces)
-            names.push_back(space.name);
-        return names;
-    }
-    std::vector<std::string> EntityNames(const std::string& space) {
-        std::vector<std::string> names;
-        for (const Entity& entity : SpaceNamed(space).entities)
-            names.push_back(entity.name);
-        return names;
-    }
-    Entity& EntityNamed(const std::string& name, const std::string& space = "main") {
-        const Handlet<Entity> found = SpaceNamed(space).FindEntityByName(name);
-        if (!found)
-            throw std::runtime_error("no entity " + name);
-        return *found;
-    }
-    static Marker& MarkerOf(const Entity& entity) {
-        return static_cast<Marker&>(*entity.GetComponent("Marker"));
-    }
-};
 
 void ExpectVector(Vector2 actual, float x, float y) {
     EXPECT_FLOAT_EQ(actual.x, x);
