@@ -11,6 +11,15 @@ void Body::SetShape(std::unique_ptr<Shape> bodyShape, Vector2 scale) {
     massData = shape->ComputeMass(density, scale);
 }
 
+void Body::RecordContact(int32_t otherId) {
+    const Contact contact{{}, otherId};
+    for (const ContactRecord& record : stepContacts) {
+        if (static_cast<const Contact&>(record) == contact)
+            return;
+    }
+    stepContacts.emplace_back(contact);
+}
+
 void Integrate(Body& body, Transform& transform, float dt) {
     body.onGround = false;
     body.velocity.y -= body.gravityScale * gravity * dt;

@@ -43,8 +43,14 @@ struct Body {
     // The on-screen result of the last step that tested the body first.
     bool active = true;
     std::unique_ptr<Shape> shape;
-    // What the collision steps recorded since the body's last update.
+    // What the collision steps recorded since the body's last update, each
+    // other entity once, however many steps passed.
     std::vector<ContactRecord> stepContacts;
+
+    // Records a contact with the other entity unless one is recorded
+    // already: a body that misses its updates (paused, off screen) would
+    // otherwise start one contact several times.
+    void RecordContact(int32_t otherId);
 };
 
 // One step of a dynamic body over `dt` (already time-scaled): gravity, the

@@ -46,8 +46,8 @@ void CollisionStep::Detect(std::span<const StepBody> bodies) {
             shapes_[i].type == ShapeType::Polygon && shapes_[j].type == ShapeType::Polygon;
         if (polygons && a.onGround && (first.checkpoint || second.checkpoint))
             a.onGround = false;
-        a.stepContacts.push_back({{}, second.entityId});
-        b.stepContacts.push_back({{}, first.entityId});
+        a.RecordContact(second.entityId);
+        b.RecordContact(first.entityId);
         if (a.ghost || b.ghost || state == ReportOnly)
             continue;
         m.bodyA = m.swapped ? j : i;

@@ -6,7 +6,9 @@
 #include "core/space.h"
 #include "physics/collision_step.h"
 #include "physics/vector_math.h"
+#include "physics/world_shape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -20,6 +22,8 @@ template <auto member> constexpr auto BodyField() {
         return &(static_cast<RigidBody&>(component).body.*member);
     }};
 }
+
+const EventNames collisionEvents{"onCollisionStart", "onCollisionPersist", "onCollisionEnd"};
 
 CollisionStep& Collisions() {
     static CollisionStep step;
@@ -89,6 +93,8 @@ void RigidBody::Initialize() {
 
 void RigidBody::Shutdown() {
     body.shape.reset();
+    body.stepContacts.clear();
+    contacts.Clear();
     ReleaseScriptObject();
 }
 
@@ -120,10 +126,15 @@ void RigidBody::Update(float dt) {
         return;
     entity->transform.ResetPrevious();
     entity->transform.hasPrevious = true;
-    // The collision events are built from these records here; until then
-    // they are spent.
-    body.stepContacts.clear();
-    if (body.isStatic)
+    contacts.Advance(body.stepContacts);
+    const Handlet<Component> self = cell;
+    DispatchEventSets(self, &RigidBody::contacts, collisionEvents);
+    // The handlers may have removed this body, and its slot may hold another
+    // one now: nothing of it is touched unless its handle still reaches it.
+    if (self.Get() != this)
+        return;
+    entity = owner.Get();
+    if (!entity || body.isStatic)
         return;
     RejectNonFinite(entity->name);
     Integrate(body, entity->transform, scaled);
@@ -156,6 +167,55 @@ void RigidBody::StepCollisions() {
         }
     }
     Collisions().Run(slots);
+}
+
+std::vector<Handlet<Entity>> RigidBody::CastRay(Vector2 origin, Vector2 direction, uint32_t most) {
+    // Without a direction the line is no line; a value that is not finite
+    // crosses nothing either.
+    if (!IsFinite(origin) || !IsFinite(direction) || (direction.x == 0.0f && direction.y == 0.0f))
+        return {};
+    const Vector2 across{-direction.y, direction.x};
+    const float originAcross = Dot(origin, across);
+    const float originAlong = Dot(origin, direction);
+    struct Hit {
+        float distance;
+        Handlet<Entity> entity;
+    };
+    std::vector<Hit> hits;
+    WorldShape placed;
+    for (RigidBody& rigidBody : MutablePool()) {
+        Entity* entity = rigidBody.owner.Get();
+        const Shape* shape = rigidBody.body.shape.get();
+        if (!rigidBody.alive || !entity || !shape || shape->GetType() != ShapeType::Polygon)
+            continue;
+        PlaceShape(*shape, entity->transform, placed);
+        if (placed.count == 0)
+            continue;
+        // The polygon's extent across the line; the first vertex of the
+        // least reach gives the distance.
+        Vector2 back = placed.vertices[0];
+        float low = Dot(back, across);
+        float high = low;
+        for (uint32_t i = 1; i < placed.count; ++i) {
+            const float reach = Dot(placed.vertices[i], across);
+            if (reach < low) {
+                low = reach;
+                back = placed.vertices[i];
+            }
+            high = std::max(high, reach);
+        }
+        if (!(low < originAcross && originAcross < high))
+            continue;
+        const float distance = Dot(back, direction) - originAlong;
+        if (distance > 0.0f)
+            hits.push_back({distance, entity->cell});
+    }
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const Hit& a, const Hit& b) { return a.distance < b.distance; });
+    std::vector<Handlet<Entity>> entities;
+    for (size_t i = 0; i < hits.size() && i < most; ++i)
+        entities.push_back(hits[i].entity);
+    return entities;
 }
 
 void RigidBody::ClearForces(float) {

@@ -3,6 +3,8 @@
 #include "core/system_component.h"
 #include "core/vector2.h"
 #include "physics/body.h"
+#include "physics/contact_record.h"
+#include "physics/event_sets.h"
 
 #include <string>
 #include <vector>
@@ -24,6 +26,9 @@ class RigidBody : public SystemComponent<RigidBody> {
     void Initialize() override;
     void Shutdown() override;
     // One fixed step of this body; dt is scaled by the game's time scale.
+    // It first sends the collision events of the contacts the last
+    // collision step recorded, so a handler may remove the body before it
+    // moves.
     void Update(float dt) override;
 
     // The fixed step of the whole pool: every body moves, then the bodies
@@ -34,6 +39,12 @@ class RigidBody : public SystemComponent<RigidBody> {
     // back to zero.
     static void ClearForces(float dt);
 
+    // The entities whose polygon bodies the line through `origin` along
+    // `direction` crosses ahead of the origin, nearest first, at most `most`
+    // of them. The distance is that of the polygon's vertex furthest back
+    // across the line, so it is not where the line enters the polygon.
+    static std::vector<Handlet<Entity>> CastRay(Vector2 origin, Vector2 direction, uint32_t most);
+
     ScriptTemplate* ObjectTemplate() override { return &scriptTemplate; }
     // The run's body template: built on the first frame, released when the
     // pool is cleared.
@@ -42,6 +53,9 @@ class RigidBody : public SystemComponent<RigidBody> {
     static void ReleaseScriptTemplate();
 
     Body body;
+    // The contacts of the last update's sorting, with the script objects
+    // their listeners received.
+    EventSets<ContactRecord> contacts;
     std::string material;
     float bodyRadius = 0.0f;
     std::vector<Vector2> bodyPoints;

@@ -8,6 +8,7 @@
 #include "graphics/window.h"
 #include "input/input.h"
 #include "physics/collision_table.h"
+#include "physics/rigid_body.h"
 #include "script/script_object.h"
 #include "script/script_values.h"
 
@@ -113,12 +114,21 @@ void CastRay(const Method& info) {
     const std::optional<Vector2> direction = ScriptToVec2(isolate, info[1]);
     if (!origin || !direction)
         return;
-    // Rigid bodies are all a ray can hit, and the world has none yet: the
-    // physics step brings them, the cast along the direction with the third
-    // argument as the most hits, and the entity objects hit. A ray that hits
-    // nothing answers [0], not an empty array.
-    v8::Local<v8::Value> none[] = {v8::Integer::New(isolate, 0)};
-    info.GetReturnValue().Set(v8::Array::New(isolate, none, 1));
+    // Taken as unsigned: a negative count sets no limit.
+    const auto most = static_cast<uint32_t>(ToInt32(isolate, info[2]));
+    const std::vector<Handlet<Entity>> hits = RigidBody::CastRay(*origin, *direction, most);
+    std::vector<v8::Local<v8::Value>> objects;
+    for (const Handlet<Entity>& hit : hits) {
+        const v8::Local<v8::Object> object = hit->ScriptObject();
+        if (object.IsEmpty())
+            objects.push_back(v8::Undefined(isolate));
+        else
+            objects.push_back(object);
+    }
+    // A ray that hits nothing answers [0], not an empty array.
+    if (objects.empty())
+        objects.push_back(v8::Integer::New(isolate, 0));
+    info.GetReturnValue().Set(v8::Array::New(isolate, objects.data(), objects.size()));
 }
 
 void QuitGame(const Method&) {

@@ -2,6 +2,7 @@
 #include "core/game.h"
 #include "core/native_types.h"
 #include "core/space.h"
+#include "physics/contact_record.h"
 #include "script/event_objects.h"
 #include "script/user_component.h"
 #include "script/value_objects.h"
@@ -28,7 +29,8 @@ const TemplateBuild engineTemplates[] = {
     {10, Clickable::BindScript},
     {11, UserComponent::BindModuleScript},
     {14, UpdateEvent::BindScript},
-    // The hit and collision events' templates join at 15 and 16.
+    // The hit event's template joins at 15.
+    {16, ContactRecord::BindScript},
 };
 } // namespace
 
@@ -63,13 +65,13 @@ void Game::ReleaseEngineTemplates() {
     if (!isolate)
         return;
     ScriptEntry entry(isolate, ScriptEntry::Context::Skip);
-    // The hit and collision events' templates join after the update event's.
     Transform::ReleaseScriptTemplate();
     Space::ReleaseScriptTemplate();
     Camera::ReleaseScriptTemplate();
     Entity::ReleaseScriptTemplate();
     Clickable::ReleaseScriptTemplate();
     UpdateEvent::ReleaseScriptTemplate();
+    ContactRecord::ReleaseScriptTemplate();
 }
 
 void Game::ReleaseContext() {

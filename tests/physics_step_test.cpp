@@ -256,8 +256,8 @@ TEST(CollisionStep, PairingFindsWhatTestingAllPairsFinds) {
                 Collide({&placed[i], &a.onGround}, m, {&placed[j], &b.onGround});
                 if (!m.hit)
                     continue;
-                a.stepContacts.push_back({{}, all[j].entityId});
-                b.stepContacts.push_back({{}, all[i].entityId});
+                a.RecordContact(all[j].entityId);
+                b.RecordContact(all[i].entityId);
                 if (!a.ghost && !b.ghost && state != ReportOnly) {
                     m.bodyA = m.swapped ? j : i;
                     m.bodyB = m.swapped ? i : j;

@@ -1,9 +1,9 @@
-// A coin that bobs in place and is picked up (it chimes, flashes, grows and
-// goes) when the entity named by "collector" comes close.
+// A coin that bobs and turns in place and is picked up (it chimes, flashes,
+// grows and goes) when the body of the entity named by "collector" touches
+// its own. Each coin taken is announced to the game as "onCoinTaken".
 var CoinBob = {
     properties: {
-        collector: { type: 5, defaultValue: "Player" },
-        reach: { type: 4, defaultValue: 0.9 }
+        collector: { type: 5, defaultValue: "Player" }
     },
 
     Create: function (id) {
@@ -18,6 +18,21 @@ var CoinBob = {
                 this.home = { x: at.x, y: at.y };
                 this.time = at.x;
                 ListenToSpace(this, entity, "onLogicUpdate", this.Update);
+                Trel.Connect(this, "entity", "onCollisionStart", entity, this.Touched);
+            },
+
+            Touched: function (self, contact) {
+                var other = contact.otherEntity;
+                if (this.collected >= 0 || !other || other.name !== this.collector)
+                    return;
+                this.collected = 0;
+                var chime = this.entity.SoundEmitter;
+                if (chime)
+                    chime.startPlaying = true;
+                var sprite = this.entity.Sprite;
+                sprite.glowEnabled = true;
+                sprite.brightness = 3;
+                Trel.DispatchEvent("onCoinTaken", this.entity);
             },
 
             Update: function (update) {
@@ -34,20 +49,8 @@ var CoinBob = {
                     return;
                 }
                 transform.translation = { x: this.home.x, y: this.home.y + Math.sin(this.time * 3) * 0.15 };
-                transform.scale = { x: Math.cos(this.time * 2.5), y: 1 };
-                var collector = this.entity.space.FindEntityByName(this.collector);
-                if (!collector)
-                    return;
-                var other = collector.transform.translation;
-                var dx = other.x - this.home.x, dy = other.y - this.home.y;
-                if (dx * dx + dy * dy < this.reach * this.reach) {
-                    this.collected = 0;
-                    var chime = this.entity.SoundEmitter;
-                    if (chime)
-                        chime.startPlaying = true;
-                    sprite.glowEnabled = true;
-                    sprite.brightness = 3;
-                }
+                // Turning: never edge-on, since the width also sizes the body.
+                transform.scale = { x: Math.max(Math.abs(Math.cos(this.time * 2.5)), 0.15), y: 1 };
             }
         };
     }

@@ -1,0 +1,36 @@
+// Counts the coins taken ("onCoinTaken" from the game) on the hud. A sprite
+// text cannot be rewritten by scripts, so the hud holds one text per count,
+// named "prefix" and the count ("Coins0", "Coins1", ...): the one of the
+// present count stands at this entity's place, the others far above it.
+var CoinCounter = {
+    properties: {
+        prefix: { type: 5, defaultValue: "Coins" }
+    },
+
+    Create: function (id) {
+        return {
+            owner_id: id,
+            count: 0,
+
+            Initialize: function (entity, module) {
+                this.entity = entity;
+                this.Show(0);
+                Trel.Connect(this, "game", "onCoinTaken", entity, this.Taken);
+            },
+
+            Taken: function (self, coin) {
+                this.count += 1;
+                this.Show(this.count);
+            },
+
+            Show: function (count) {
+                var at = this.entity.transform.translation;
+                var texts = this.entity.space;
+                var i = 0;
+                for (var text = texts.FindEntityByName(this.prefix + i); text;
+                     text = texts.FindEntityByName(this.prefix + (++i)))
+                    text.transform.translation = { x: at.x, y: i === count ? at.y : at.y + 100 };
+            }
+        };
+    }
+};
