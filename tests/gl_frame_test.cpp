@@ -272,5 +272,35 @@ TEST_F(GLFrame, AGlowAddsToTheSceneUnlessASpriteWithoutGlowCoversIt) {
     graphics.device->Release(texture);
 }
 
+// An additive emitter adds its particles' colour, weighed by their alpha,
+// onto what lies behind, so overlapping particles add up; a plain one blends
+// by alpha like a sprite.
+TEST_F(GLFrame, AdditiveParticlesAddOntoWhatLiesBehind) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    GraphicsHandle texture;
+    ASSERT_TRUE(graphics.device->CreateTexture(texture, 1, 1, white));
+    const Image image("white", texture);
+    const Color half{0.4f, 0.2f, 0.0f, 0.5f};
+    const Vector2 positions[] = {{-3, 0}, {-3, 0}, {3, 0}};
+    const Color colors[] = {half, half, half};
+    const Vector2 scales[] = {{2, 2}, {2, 2}, {2, 2}};
+    const float rotations[3] = {};
+    RenderBuffer buffer;
+    buffer.cameraViews.push_back(CameraView({0, 0}, 10));
+    // Two additive particles on one spot on the left, one blended on the right.
+    buffer.QueueParticles(&image, positions, colors, scales, rotations, 2, true, 0.0f, 0, false,
+                          false);
+    buffer.QueueParticles(&image, positions + 2, colors + 2, scales + 2, rotations + 2, 1, false,
+                          0.0f, 0, false, false);
+    buffer.SortByDepth();
+    const std::vector<uint8_t> frame = Draw(buffer);
+    // The clear colour is 130 on every channel; (0.2, 0.1, 0) added twice.
+    ExpectNear(At(frame, 960 - 108 * 3, 540), {130 + 102, 130 + 51, 130}, "two added");
+    ExpectNear(At(frame, 960 + 108 * 3, 540), {116, 90, 65}, "blended");
+    ExpectNear(At(frame, 960, 540), {130, 130, 130}, "between them");
+    EXPECT_EQ(Count(capture.console.text, "GRAPHICS ERROR"), 0) << capture.console.text;
+    graphics.device->Release(texture);
+}
+
 } // namespace
 } // namespace Trel::testing
