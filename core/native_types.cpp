@@ -2,6 +2,7 @@
 
 #include "audio/sound_emitter.h"
 #include "graphics/animator.h"
+#include "graphics/particle_emitter.h"
 #include "graphics/sprite.h"
 #include "graphics/sprite_text.h"
 #include "physics/hit_box_manager.h"
@@ -77,6 +78,15 @@ const std::vector<NativeType>& NativeTypes() {
             // Its released slots serve the next run.
             .registerType = SpriteText::RegisterType,
             .updates = {{UpdateStage::Drawing, 3, SpriteText::UpdateAll}},
+        },
+        {
+            .registerType = ParticleEmitter::RegisterType,
+            .updates = {{UpdateStage::Drawing, 2, ParticleEmitter::UpdateAll}},
+            .clearOrder = 8,
+            .clearAll = ParticleEmitter::ClearAll,
+            .templateOrder = 4,
+            .bindScript = ParticleEmitter::BindScript,
+            .releaseScript = ParticleEmitter::ReleaseScriptTemplate,
         },
     };
     return table;

@@ -116,7 +116,8 @@ bool Space::IsOnScreen(const Entity& entity) const {
         return true;
     Vector2 centre;
     Vector2 size;
-    sprite->Footprint(entity.transform.translation, entity.transform.scale, &centre, &size);
+    Sprite::Footprint(*sprite->imageRecord, entity.transform.translation, entity.transform.scale,
+                      &centre, &size);
     return Sprite::MayShow(camera, centre, size);
 }
 

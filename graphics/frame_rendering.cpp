@@ -108,9 +108,18 @@ void GraphicsManager::DrawBatches() {
         device->SetVertexBuffer(instanceBuffer, instanceStride, 1);
         device->SetBlendState(handles[RendererHandle::alphaBlend]);
     }
+    bool adding = false;
     for (const InstanceBatch& batch : frameInstances.batches) {
         if (!drawable)
             break;
+        if (batch.additive != adding) {
+            // Additive particles weigh their colour by their alpha themselves.
+            adding = batch.additive;
+            device->SetBlendState(
+                handles[adding ? RendererHandle::additiveBlend : RendererHandle::alphaBlend]);
+            device->SetPixelShader(handles[adding ? RendererHandle::particleAddPixelShader
+                                                  : RendererHandle::spritePixelShader]);
+        }
         if (batch.glow)
             device->SetTextures(batch.textures[0], batch.textures[1]);
         else

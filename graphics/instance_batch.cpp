@@ -29,26 +29,31 @@ void BuildInstanceBatches(const RenderBuffer& buffer, const FrameCameras& camera
     // per run, not per sprite.
     const Image* glowOf = nullptr;
     GraphicsHandle glowTexture;
-    const auto add = [&frame](const std::array<GraphicsHandle, 2>& textures, bool glow) {
+    const auto add = [&frame](const std::array<GraphicsHandle, 2>& textures, bool glow,
+                              bool additive) {
         std::vector<InstanceBatch>& batches = frame.batches;
-        if (batches.empty() || batches.back().textures != textures || batches.back().glow != glow)
-            batches.push_back({static_cast<uint32_t>(frame.instances.size()), 0, textures, glow});
+        if (batches.empty() || batches.back().textures != textures || batches.back().glow != glow ||
+            batches.back().additive != additive)
+            batches.push_back(
+                {static_cast<uint32_t>(frame.instances.size()), 0, textures, glow, additive});
         return &batches.back();
     };
+    const ParticleLists& particles = buffer.particles;
+    const size_t particleCount = std::min({particles.positions.size(), particles.colors.size(),
+                                           particles.scales.size(), particles.rotations.size()});
     buffer.ForEachInDrawOrder([&](const SpriteDrawRecord& record) {
         if (!record.image || record.image->texture == noHandle ||
             !cameras.CanDraw(record.cameraIndex))
             return;
         if (record.isParticles) {
-            const size_t count =
-                std::min({record.particlePositions.size(), record.particleColors.size(),
-                          record.particleScales.size(), record.particleRotations.size()});
-            if (count == 0)
+            const size_t first = std::min<size_t>(record.particleFirst, particleCount);
+            const size_t end = std::min<size_t>(first + record.particleCount, particleCount);
+            if (first == end)
                 return;
-            InstanceBatch* batch = add({record.image->texture, noHandle}, false);
-            for (size_t i = 0; i < count; ++i)
-                frame.instances.push_back(MakeParticleInstance(record, i));
-            batch->count += static_cast<uint32_t>(count);
+            InstanceBatch* batch = add({record.image->texture, noHandle}, false, record.additive);
+            for (size_t i = first; i < end; ++i)
+                frame.instances.push_back(MakeParticleInstance(particles, record, i));
+            batch->count += static_cast<uint32_t>(end - first);
             return;
         }
         std::array<GraphicsHandle, 2> textures{record.image->texture, noHandle};
@@ -59,7 +64,7 @@ void BuildInstanceBatches(const RenderBuffer& buffer, const FrameCameras& camera
             }
             textures[1] = glowTexture;
         }
-        InstanceBatch* batch = add(textures, record.glowEnabled);
+        InstanceBatch* batch = add(textures, record.glowEnabled, false);
         frame.instances.push_back(MakeSpriteInstance(record));
         batch->count += 1;
     });

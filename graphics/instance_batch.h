@@ -15,13 +15,15 @@
 namespace Trel {
 
 // What one instanced draw needs: a run of the frame's instances (at least
-// one), the texture and the glow texture (or none), and whether both
-// textures are bound.
+// one), the texture and the glow texture (or none), whether both textures
+// are bound, and whether the instances are added onto what lies behind
+// (additive particles) rather than blended by their alpha.
 struct InstanceBatch {
     uint32_t first = 0;
     uint32_t count = 0;
     std::array<GraphicsHandle, 2> textures;
     bool glow = false;
+    bool additive = false;
 };
 
 // A frame's instances in drawing order and the batches that draw them.
@@ -41,7 +43,8 @@ GraphicsHandle GetGlowTexture(const std::unordered_map<std::string, Image>& imag
 // The instances of the buffer's records in drawing order (RenderBuffer::
 // DrawOrder): one for a sprite, one per particle for an emitter. A record
 // that has no texture to draw, or whose camera has no usable matrix, has
-// none. Consecutive records that bind the same textures share one batch:
+// none. Consecutive records that bind the same textures the same way share
+// one batch:
 // the GPU draws the instances of one draw in order, so the pixels are those
 // of one draw per record.
 void BuildInstanceBatches(const RenderBuffer& buffer, const FrameCameras& cameras,

@@ -25,11 +25,29 @@ uint32_t DepthKey(float depth) {
 
 } // namespace
 
+void RenderBuffer::QueueParticles(const Image* image, const Vector2* positions, const Color* colors,
+                                  const Vector2* scales, const float* rotations, uint32_t count,
+                                  bool additive, float depth, int32_t cameraIndex, bool flipX,
+                                  bool flipY) {
+    if (count == 0)
+        return;
+    const auto first = static_cast<uint32_t>(particles.Size());
+    particles.positions.insert(particles.positions.end(), positions, positions + count);
+    particles.colors.insert(particles.colors.end(), colors, colors + count);
+    particles.scales.insert(particles.scales.end(), scales, scales + count);
+    particles.rotations.insert(particles.rotations.end(), rotations, rotations + count);
+    sprites.emplace_back(image, first, count, additive, depth, cameraIndex, flipX, flipY);
+}
+
 void RenderBuffer::Reset(uint32_t frameNumber) {
     frame = frameNumber;
     cameraViews.clear();
     sprites.clear();
     texts.clear();
+    particles.positions.clear();
+    particles.colors.clear();
+    particles.scales.clear();
+    particles.rotations.clear();
     order_.clear();
 }
 

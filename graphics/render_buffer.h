@@ -9,6 +9,17 @@
 
 namespace Trel {
 
+// Every particle queued in one frame, one list per field: a particles
+// record's run in them is what it draws.
+struct ParticleLists {
+    std::vector<Vector2> positions;
+    std::vector<Color> colors;
+    std::vector<Vector2> scales;
+    std::vector<float> rotations;
+
+    size_t Size() const { return positions.size(); }
+};
+
 // One frame's draw data, written during the game update and drawn once
 // completed.
 struct RenderBuffer {
@@ -20,7 +31,14 @@ struct RenderBuffer {
     // In queue order; SortByDepth leaves them in place.
     std::vector<SpriteDrawRecord> sprites;
     std::vector<TextDrawRequest> texts;
+    ParticleLists particles;
 
+    // Queues a particles record of the first `count` elements of each of the
+    // four arrays (one per particle), copied into the particle lists; with
+    // no particle it queues nothing.
+    void QueueParticles(const Image* image, const Vector2* positions, const Color* colors,
+                        const Vector2* scales, const float* rotations, uint32_t count,
+                        bool additive, float depth, int32_t cameraIndex, bool flipX, bool flipY);
     // Starts a new frame: every list emptied, their storage kept.
     void Reset(uint32_t frameNumber);
     // Back to a new buffer's state (both counters 0).

@@ -45,13 +45,12 @@ void Sprite::SetImage(const std::string& name) {
     // image's name, and switching between the two must still switch.
     if (imageRecord && currentImage == name)
         return;
-    const auto found = game->resources.images.find(name);
-    if (found == game->resources.images.end()) {
-        ConsoleError("Sprite::SetImage failed", "Image \"" + name + "\" not found!");
+    const Image* found = FindImage(name);
+    if (!found) {
         image = imageRecord ? currentImage : std::string();
         return;
     }
-    const Image& selected = found->second;
+    const Image& selected = *found;
     uvLeft = selected.uvLeft;
     uvTop = selected.uvTop;
     uvRight = selected.uvRight;
@@ -61,14 +60,23 @@ void Sprite::SetImage(const std::string& name) {
     currentImage = name;
 }
 
-void Sprite::Footprint(Vector2 position, Vector2 scale, Vector2* centre, Vector2* size) const {
+const Image* Sprite::FindImage(const std::string& name) {
+    const auto found = game->resources.images.find(name);
+    if (found != game->resources.images.end())
+        return &found->second;
+    ConsoleError("Sprite::SetImage failed", "Image \"" + name + "\" not found!");
+    return nullptr;
+}
+
+void Sprite::Footprint(const Image& drawn, Vector2 position, Vector2 scale, Vector2* centre,
+                       Vector2* size) {
     // An image without pixels per unit has no size in the world.
-    const uint32_t pixelsPerUnit = imageRecord->pixelsPerUnit;
+    const uint32_t pixelsPerUnit = drawn.pixelsPerUnit;
     const float perUnit = static_cast<float>(pixelsPerUnit);
-    size->x = pixelsPerUnit ? imageRecord->width / perUnit * scale.x : 0.0f;
-    size->y = pixelsPerUnit ? imageRecord->height / perUnit * scale.y : 0.0f;
-    centre->x = position.x - imageRecord->pivotX * size->x;
-    centre->y = position.y - imageRecord->pivotY * size->y;
+    size->x = pixelsPerUnit ? drawn.width / perUnit * scale.x : 0.0f;
+    size->y = pixelsPerUnit ? drawn.height / perUnit * scale.y : 0.0f;
+    centre->x = position.x - drawn.pivotX * size->x;
+    centre->y = position.y - drawn.pivotY * size->y;
 }
 
 bool Sprite::MayShow(const Camera& camera, Vector2 centre, Vector2 size) {
@@ -124,7 +132,7 @@ void Sprite::Update(float) {
 
     Vector2 centre;
     Vector2 size;
-    Footprint(position, scale, &centre, &size);
+    Footprint(*imageRecord, position, scale, &centre, &size);
     if (!MayShow(space.camera, centre, size) || !visible || !(color.a >= minimumAlpha))
         return;
     if (brightness > maximumBrightness)

@@ -34,9 +34,14 @@ class Sprite : public SystemComponent<Sprite> {
     // map lacks is reported and leaves the selection as it was.
     void SetImage(const std::string& name);
 
-    // Where the selected image is drawn for an entity at `position` with
-    // `scale`: the centre and the signed size in world units. Needs an image.
-    void Footprint(Vector2 position, Vector2 scale, Vector2* centre, Vector2* size) const;
+    // The image of that name in the game's image map; null, reported as a
+    // failed selection, when the map lacks it.
+    static const Image* FindImage(const std::string& name);
+
+    // Where `drawn` is drawn for an entity at `position` with `scale`: the
+    // centre and the signed size in world units.
+    static void Footprint(const Image& drawn, Vector2 position, Vector2 scale, Vector2* centre,
+                          Vector2* size);
     // Whether a footprint may show through the camera in the game's window;
     // true while the window has no height to measure the view by.
     static bool MayShow(const Camera& camera, Vector2 centre, Vector2 size);

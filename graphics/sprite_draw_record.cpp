@@ -1,7 +1,5 @@
 #include "graphics/sprite_draw_record.h"
 
-#include <utility>
-
 namespace Trel {
 
 SpriteDrawRecord::SpriteDrawRecord(const Image* image, float x, float y, float width, float height,
@@ -16,13 +14,10 @@ SpriteDrawRecord::SpriteDrawRecord(const Image* image, float x, float y, float w
       bloomThreshold(bloomThreshold), blur(blur), image(image), depth(depth),
       cameraIndex(cameraIndex), flipX(flipX), flipY(flipY) {}
 
-SpriteDrawRecord::SpriteDrawRecord(const Image* image, std::vector<Vector2> positions,
-                                   std::vector<Color> colors, std::vector<Vector2> scales,
-                                   std::vector<float> rotations, bool additive, float depth,
-                                   int32_t cameraIndex, bool flipX, bool flipY)
-    : particlePositions(std::move(positions)), particleColors(std::move(colors)),
-      additive(additive), particleScales(std::move(scales)),
-      particleRotations(std::move(rotations)), image(image), depth(depth), cameraIndex(cameraIndex),
-      isParticles(true), flipX(flipX), flipY(flipY) {}
+SpriteDrawRecord::SpriteDrawRecord(const Image* image, uint32_t first, uint32_t count,
+                                   bool additive, float depth, int32_t cameraIndex, bool flipX,
+                                   bool flipY)
+    : additive(additive), particleFirst(first), particleCount(count), image(image), depth(depth),
+      cameraIndex(cameraIndex), isParticles(true), flipX(flipX), flipY(flipY) {}
 
 } // namespace Trel

@@ -4,14 +4,14 @@
 #include "core/vector2.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace Trel {
 
 struct Image;
 
 // One queued draw: a single sprite, or every live particle of one emitter.
-// A record owns its particle lists; copying a record copies them.
+// A particles record names a run of its buffer's particle lists, so that the
+// far more common sprite records carry no lists of their own.
 struct SpriteDrawRecord {
     SpriteDrawRecord() = default;
     // The sprite form: the particle lists stay empty.
@@ -20,11 +20,10 @@ struct SpriteDrawRecord {
                      float uvRight, float uvBottom, bool flipX, bool flipY, int32_t cameraIndex,
                      bool glowEnabled, Color glowColor, float brightness, bool hasBloom,
                      float bloomThreshold, bool blur);
-    // The particle form: takes over the four lists, one element per live
-    // particle each; the sprite-only fields keep their zero values.
-    SpriteDrawRecord(const Image* image, std::vector<Vector2> positions, std::vector<Color> colors,
-                     std::vector<Vector2> scales, std::vector<float> rotations, bool additive,
-                     float depth, int32_t cameraIndex, bool flipX, bool flipY);
+    // The particle form: `count` particles from `first` on in the buffer's
+    // particle lists; the sprite-only fields keep their zero values.
+    SpriteDrawRecord(const Image* image, uint32_t first, uint32_t count, bool additive, float depth,
+                     int32_t cameraIndex, bool flipX, bool flipY);
 
     float x = 0.0f;
     float y = 0.0f;
@@ -42,11 +41,9 @@ struct SpriteDrawRecord {
     bool hasBloom = false;
     float bloomThreshold = 0.0f;
     bool blur = false;
-    std::vector<Vector2> particlePositions;
-    std::vector<Color> particleColors;
-    bool additive = false;
-    std::vector<Vector2> particleScales;
-    std::vector<float> particleRotations;
+    bool additive = false; // particles only: added onto what lies behind
+    uint32_t particleFirst = 0;
+    uint32_t particleCount = 0;
     const Image* image = nullptr; // into the game's image map, which outlives every record
     float depth = 0.0f;           // larger is drawn first
     int32_t cameraIndex = 0;

@@ -32,12 +32,13 @@ SpriteInstance MakeSpriteInstance(const SpriteDrawRecord& record) {
     return instance;
 }
 
-SpriteInstance MakeParticleInstance(const SpriteDrawRecord& record, size_t index) {
+SpriteInstance MakeParticleInstance(const ParticleLists& particles, const SpriteDrawRecord& record,
+                                    size_t index) {
     SpriteInstance instance;
-    instance.color = record.particleColors[index];
-    instance.translation = record.particlePositions[index];
-    instance.scale = record.particleScales[index];
-    instance.rotation = record.particleRotations[index];
+    instance.color = particles.colors[index];
+    instance.translation = particles.positions[index];
+    instance.scale = particles.scales[index];
+    instance.rotation = particles.rotations[index];
     SetCorners(instance, 0.0f, 0.0f, 1.0f, 1.0f, record.flipX, record.flipY);
     instance.cameraIndex = static_cast<uint32_t>(record.cameraIndex);
     instance.glow = noGlow;

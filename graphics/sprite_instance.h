@@ -2,6 +2,7 @@
 
 #include "core/color.h"
 #include "core/vector2.h"
+#include "graphics/render_buffer.h"
 #include "graphics/sprite_draw_record.h"
 
 #include <cstddef>
@@ -35,8 +36,9 @@ static_assert(offsetof(SpriteInstance, glowEnabled) == 76);
 
 // The instance of a sprite record.
 SpriteInstance MakeSpriteInstance(const SpriteDrawRecord& record);
-// The instance of one particle of a particles record (index below the
-// record's particle count).
-SpriteInstance MakeParticleInstance(const SpriteDrawRecord& record, size_t index);
+// The instance of the particle at `index` of the particle lists, drawn by a
+// particles record (index within the record's run).
+SpriteInstance MakeParticleInstance(const ParticleLists& particles, const SpriteDrawRecord& record,
+                                    size_t index);
 
 } // namespace Trel

@@ -119,9 +119,9 @@ TEST(SpriteInstance, FlipsSwapTheTextureCorners) {
         EXPECT_EQ(sprite.uvOne.y, c.one.y);
         EXPECT_EQ(sprite.uvTwo.x, c.two.x);
         EXPECT_EQ(sprite.uvTwo.y, c.two.y);
-        const SpriteDrawRecord particles(nullptr, {{0, 0}}, {{1, 1, 1, 1}}, {{1, 1}}, {0.0f}, false,
-                                         0, 0, c.flipX, c.flipY);
-        const SpriteInstance particle = MakeParticleInstance(particles, 0);
+        const ParticleLists one{{{0, 0}}, {{1, 1, 1, 1}}, {{1, 1}}, {0.0f}};
+        const SpriteDrawRecord particles(nullptr, 0, 1, false, 0, 0, c.flipX, c.flipY);
+        const SpriteInstance particle = MakeParticleInstance(one, particles, 0);
         EXPECT_EQ(particle.uvOne.x, c.particleOne.x);
         EXPECT_EQ(particle.uvOne.y, c.particleOne.y);
         EXPECT_EQ(particle.uvTwo.x, c.particleTwo.x);
@@ -161,9 +161,10 @@ TEST(SpriteInstance, GlowFieldsFollowTheGlowSwitchAndBrightness) {
 }
 
 TEST(SpriteInstance, ParticlesTakeTheirOwnPlacementAndNoGlow) {
-    const SpriteDrawRecord record(nullptr, {{1, 2}, {3, 4}}, {{1, 0, 0, 1}, {0, 0, 1, 0.5f}},
-                                  {{0.5f, 0.5f}, {2, 3}}, {0.1f, 0.2f}, true, 0, 4, false, false);
-    const SpriteInstance second = MakeParticleInstance(record, 1);
+    const ParticleLists lists{
+        {{1, 2}, {3, 4}}, {{1, 0, 0, 1}, {0, 0, 1, 0.5f}}, {{0.5f, 0.5f}, {2, 3}}, {0.1f, 0.2f}};
+    const SpriteDrawRecord record(nullptr, 0, 2, true, 0, 4, false, false);
+    const SpriteInstance second = MakeParticleInstance(lists, record, 1);
     EXPECT_EQ(second.translation.x, 3.0f);
     EXPECT_EQ(second.translation.y, 4.0f);
     EXPECT_EQ(second.scale.x, 2.0f);

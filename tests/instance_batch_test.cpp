@@ -99,10 +99,11 @@ TEST_F(BatchFixture, ConsecutiveRecordsWithTheSameTexturesShareABatch) {
                       Sprite("bolt", true),  Sprite("bolt", true),  Sprite("hero_glow", true),
                       Sprite("rock", false)};
     // An emitter of rock draws like a rock sprite without glow.
-    buffer.sprites.emplace_back(&images.at("rock"), std::vector<Vector2>{{0, 0}, {1, 1}},
-                                std::vector<Color>(2, Color{1, 1, 1, 1}),
-                                std::vector<Vector2>(2, Vector2{1, 1}), std::vector<float>(2, 0.0f),
-                                false, 0.0f, 0, false, false);
+    const Vector2 positions[] = {{0, 0}, {1, 1}};
+    const Color colors[] = {{1, 1, 1, 1}, {1, 1, 1, 1}};
+    const float rotations[2] = {};
+    buffer.QueueParticles(&images.at("rock"), positions, colors, positions, rotations, 2, false,
+                          0.0f, 0, false, false);
     FrameInstances frame;
     BuildInstanceBatches(buffer, cameras, images, frame);
     struct Expected {
@@ -126,21 +127,48 @@ TEST_F(BatchFixture, ConsecutiveRecordsWithTheSameTexturesShareABatch) {
     }
 }
 
-TEST_F(BatchFixture, AnEmitterIsOneRunOfAllItsParticlesWithoutGlow) {
+// Additive emitters draw apart from blended records of the same image, and
+// share a draw with each other.
+TEST_F(BatchFixture, AdditiveParticlesAreBatchesOfTheirOwn) {
+    const Vector2 positions[] = {{0, 0}, {1, 1}, {2, 2}};
+    const Color colors[3] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    const Vector2 scales[3] = {{1, 1}, {1, 1}, {1, 1}};
+    const float rotations[3] = {};
     RenderBuffer buffer;
-    buffer.sprites.emplace_back(&images.at("bolt"), std::vector<Vector2>{{0, 0}, {1, 1}, {2, 2}},
-                                std::vector<Color>(3, Color{1, 1, 1, 1}),
-                                std::vector<Vector2>(3, Vector2{1, 1}), std::vector<float>(3, 0.0f),
-                                false, 0.0f, 0, false, false);
+    buffer.QueueParticles(&images.at("bolt"), positions, colors, scales, rotations, 3, false, 0.0f,
+                          0, false, false);
+    buffer.QueueParticles(&images.at("bolt"), positions, colors, scales, rotations, 2, true, 0.0f,
+                          0, false, false);
+    buffer.QueueParticles(&images.at("bolt"), positions + 2, colors, scales, rotations, 1, true,
+                          0.0f, 0, false, false);
+    buffer.sprites.push_back(Sprite("bolt", false));
+    // A run past the lists' end draws only what the lists hold.
+    buffer.sprites.emplace_back(&images.at("rock"), 5, 4, false, 0.0f, 0, false, false);
     FrameInstances frame;
     BuildInstanceBatches(buffer, cameras, images, frame);
-    ASSERT_EQ(frame.batches.size(), 1u);
-    EXPECT_EQ(frame.batches[0].count, 3u);
-    ASSERT_EQ(frame.instances.size(), 3u);
-    EXPECT_EQ(frame.instances[2].translation.x, 2.0f);
-    EXPECT_EQ(frame.batches[0].textures[0], Texture(1));
-    EXPECT_EQ(frame.batches[0].textures[1], GraphicsHandle{});
-    EXPECT_FALSE(frame.batches[0].glow);
+    struct Expected {
+        uint32_t first, count;
+        bool additive;
+        GraphicsHandle texture;
+    };
+    const Expected expected[] = {
+        {0, 3, false, Texture(1)},
+        {3, 3, true, Texture(1)},
+        {6, 1, false, Texture(1)},
+        {7, 1, false, Texture(3)},
+    };
+    ASSERT_EQ(frame.batches.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(frame.batches[i].first, expected[i].first) << i;
+        EXPECT_EQ(frame.batches[i].count, expected[i].count) << i;
+        EXPECT_EQ(frame.batches[i].additive, expected[i].additive) << i;
+        EXPECT_EQ(frame.batches[i].textures[0], expected[i].texture) << i;
+        EXPECT_FALSE(frame.batches[i].glow) << i;
+    }
+    ASSERT_EQ(frame.instances.size(), 8u);
+    EXPECT_EQ(frame.instances[4].translation.x, 1.0f);
+    EXPECT_EQ(frame.instances[5].translation.x, 2.0f);
+    EXPECT_EQ(frame.instances[7].translation.x, 2.0f);
 }
 
 } // namespace

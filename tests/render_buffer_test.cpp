@@ -103,31 +103,49 @@ TEST(RenderBuffer, ResetEmptiesTheListsKeepsTheirStorageAndTheStamp) {
     EXPECT_EQ(buffer.sprites.capacity(), spriteCapacity);
 }
 
-TEST(RenderBuffer, ACopyOwnsItsParticleLists) {
+TEST(RenderBuffer, ParticlesQueueIntoTheBuffersListsAndACopyOwnsThem) {
+    const Vector2 positions[] = {{1, 2}, {3, 4}, {5, 6}};
+    const Color colors[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    const Vector2 scales[] = {{0.5f, 0.5f}, {2, 2}, {3, 3}};
+    const float rotations[] = {0.1f, 0.2f, 0.3f};
     RenderBuffer original;
-    original.sprites.emplace_back(nullptr, std::vector<Vector2>{{1, 2}, {3, 4}},
-                                  std::vector<Color>{{1, 0, 0, 1}, {0, 1, 0, 1}},
-                                  std::vector<Vector2>{{0.5f, 0.5f}, {2, 2}},
-                                  std::vector<float>{0.1f, 0.2f}, true, 3.0f, 1, false, true);
+    original.QueueParticles(nullptr, positions, colors, scales, rotations, 2, true, 3.0f, 1, false,
+                            true);
+    original.QueueParticles(nullptr, positions, colors, scales, rotations, 0, true, 3.0f, 1, false,
+                            true);
+    original.QueueParticles(nullptr, positions + 1, colors + 1, scales + 1, rotations + 1, 2, false,
+                            4.0f, 0, false, false);
     original.stamp = 5;
 
-    RenderBuffer copy = original;
-    copy.sprites[0].particlePositions[0] = {9, 9};
-    copy.sprites[0].particleColors.pop_back();
-    copy.sprites[0].particleScales.clear();
-    copy.sprites[0].particleRotations[1] = 7.0f;
+    // An emitter without particles queues no record; each other one its run.
+    ASSERT_EQ(original.sprites.size(), 2u);
+    EXPECT_EQ(original.sprites[0].particleFirst, 0u);
+    EXPECT_EQ(original.sprites[0].particleCount, 2u);
+    EXPECT_TRUE(original.sprites[0].additive);
+    EXPECT_EQ(original.sprites[1].particleFirst, 2u);
+    EXPECT_EQ(original.sprites[1].particleCount, 2u);
+    ASSERT_EQ(original.particles.Size(), 4u);
+    EXPECT_EQ(original.particles.positions[2].x, 3.0f);
+    EXPECT_EQ(original.particles.colors[3].b, 1.0f);
+    EXPECT_EQ(original.particles.scales[3].x, 3.0f);
+    EXPECT_EQ(original.particles.rotations[1], 0.2f);
 
-    const SpriteDrawRecord& kept = original.sprites[0];
+    RenderBuffer copy = original;
+    copy.particles.positions[0] = {9, 9};
+    copy.particles.rotations[1] = 7.0f;
     EXPECT_EQ(copy.stamp, 5u);
-    EXPECT_EQ(kept.particlePositions[0].x, 1.0f);
-    EXPECT_EQ(kept.particleColors.size(), 2u);
-    EXPECT_EQ(kept.particleScales.size(), 2u);
-    EXPECT_EQ(kept.particleRotations[1], 0.2f);
+    EXPECT_EQ(original.particles.positions[0].x, 1.0f);
+    EXPECT_EQ(original.particles.rotations[1], 0.2f);
+
+    const size_t capacity = original.particles.positions.capacity();
+    original.Reset(6);
+    EXPECT_EQ(original.particles.Size(), 0u);
+    EXPECT_TRUE(original.particles.colors.empty());
+    EXPECT_EQ(original.particles.positions.capacity(), capacity);
 }
 
 TEST(RenderBuffer, ParticleRecordsHaveNoPlacementOfTheirOwn) {
-    const SpriteDrawRecord record(nullptr, {{5, 6}}, {{1, 1, 1, 1}}, {{1, 1}}, {0.0f}, false, 2.0f,
-                                  3, true, false);
+    const SpriteDrawRecord record(nullptr, 0, 1, false, 2.0f, 3, true, false);
     EXPECT_TRUE(record.isParticles);
     EXPECT_EQ(record.x, 0.0f);
     EXPECT_EQ(record.y, 0.0f);
