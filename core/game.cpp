@@ -155,6 +155,7 @@ void Game::Initialize() {
             graphics->SetFullscreen(true);
         graphics->fullscreenWanted = true;
     }
+    debugDraw = std::make_unique<DebugDraw>();
     if (!levelChange) {
         sound = config_.makeSound();
         sound->Initialize();
@@ -200,6 +201,7 @@ void Game::Shutdown() {
     if (!restarting && graphics)
         graphics->Shutdown();
     ReleaseScriptComponents();
+    debugDraw.reset();
     editorCursor.reset();
     if (!restarting) {
         graphics.reset();

@@ -131,6 +131,8 @@ class Game {
     // Made inactive by every start of a run, gone after its shutdown.
     std::unique_ptr<EditorCursor> editorCursor;
     std::unique_ptr<GraphicsManager> graphics;
+    // Made by every start of a run, gone after its shutdown.
+    std::unique_ptr<DebugDraw> debugDraw;
     std::unique_ptr<SoundManager> sound;
     std::string exeFolder;
     std::string dataFolder;

@@ -2,6 +2,8 @@
 
 #include "audio/sound_emitter.h"
 #include "graphics/animator.h"
+#include "graphics/bloom_effect.h"
+#include "graphics/blur_effect.h"
 #include "graphics/particle_emitter.h"
 #include "graphics/sprite.h"
 #include "graphics/sprite_text.h"
@@ -20,13 +22,14 @@ namespace Trel {
 // - updates: the stage and the place within it (FixedStep: RigidBody;
 //   Simulation: clearing the bodies' forces 1, Animator 2, the hit test and
 //   HitBoxManager 3, SoundEmitter 4; Drawing: Sprite 1, ParticleEmitter 2,
-//   SpriteText 3, BloomEffect 4, BlurEffect 5);
+//   SpriteText 3); the bloom and blur markers have nothing to update;
 // - clearOrder: RigidBody 1, Sprite 2, BloomEffect 3, BlurEffect 4,
 //   HitBoxManager 5, Animator 6, SoundEmitter 7, ParticleEmitter 8;
 //   SpriteText's pool is never cleared;
 // - templateOrder, counted with the engine's own templates (see
 //   Game::BindScriptTemplates): RigidBody 2, SoundEmitter 3,
-//   ParticleEmitter 4, Animator 5, Sprite 6, BloomEffect 12, BlurEffect 13.
+//   ParticleEmitter 4, Animator 5, Sprite 6. Scripts never hold a bloom or
+//   blur marker as an object, so those two have no template.
 const std::vector<NativeType>& NativeTypes() {
     static const std::vector<NativeType> table = {
         {
@@ -78,6 +81,19 @@ const std::vector<NativeType>& NativeTypes() {
             // Its released slots serve the next run.
             .registerType = SpriteText::RegisterType,
             .updates = {{UpdateStage::Drawing, 3, SpriteText::UpdateAll}},
+        },
+        {
+            // Read by their entity's sprite; levels and archetypes set them.
+            .registerType = BloomEffect::RegisterType,
+            .updates = {},
+            .clearOrder = 3,
+            .clearAll = BloomEffect::ClearAll,
+        },
+        {
+            .registerType = BlurEffect::RegisterType,
+            .updates = {},
+            .clearOrder = 4,
+            .clearAll = BlurEffect::ClearAll,
         },
         {
             .registerType = ParticleEmitter::RegisterType,

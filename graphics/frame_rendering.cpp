@@ -43,7 +43,12 @@ void GraphicsManager::Render(const RenderBuffer& buffer, bool loading) {
     device->SetBackBufferTarget();
     if (!buffer.texts.empty())
         DrawTexts(buffer);
-    // Debug drawing's pass joins here, on frames with the editor cursor active.
+    if (debugDrawing && game->debugDraw) {
+        DebugDraw& debug = *game->debugDraw;
+        debug.BeginPass(*this);
+        debug.BuildBuffers(*this, buffer);
+        debug.Render(*this);
+    }
     device->Present(device->fullscreen ? 1 : 0);
 }
 

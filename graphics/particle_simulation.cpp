@@ -15,13 +15,15 @@ namespace Trel {
 namespace {
 
 // The random values of one emission: a Mersenne Twister seeded from the
-// system's random device, made only once a value is asked for.
+// system's random device, made only once a value is asked for. The device
+// is opened once: opening it costs more than a frame's particles.
 class SpawnRandom {
   public:
     // Uniform in [0, 1].
     float Unit() {
+        static std::random_device device;
         if (!engine_)
-            engine_.emplace(std::random_device{}());
+            engine_.emplace(device());
         return static_cast<float>((*engine_)()) * 0x1p-32f;
     }
     float Between(float low, float high) { return Unit() * (high - low) + low; }
@@ -190,8 +192,9 @@ void ParticleEmitter::Attract(Vector2 ownerAt) {
         const float q = dx * dx + dy * dy;
         // Within the cut-off, and at the target itself whatever the cut-off
         // (where the pull has no direction), a fixed nudge along x.
-        const bool near = cutOff > q || q == 0.0f;
-        const float scale = near ? 0.0f : pull / q;
+        // Both sides are computed and one is picked, branch-free.
+        const bool near = (cutOff > q) | (q == 0.0f);
+        const float scale = pull / q;
         accelerations[i] = {near ? 1.0f : dx * scale, near ? 0.0f : dy * scale};
     }
 }

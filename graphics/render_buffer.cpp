@@ -43,6 +43,9 @@ void RenderBuffer::Reset(uint32_t frameNumber) {
     frame = frameNumber;
     cameraViews.clear();
     sprites.clear();
+    debugArrowHeads.clear();
+    debugBoxes.clear();
+    debugLines.clear();
     texts.clear();
     particles.positions.clear();
     particles.colors.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/transform.h"
+#include "graphics/debug_draw.h"
 #include "graphics/sprite_draw_record.h"
 #include "graphics/text_draw_request.h"
 
@@ -32,6 +33,11 @@ struct RenderBuffer {
     std::vector<SpriteDrawRecord> sprites;
     std::vector<TextDrawRequest> texts;
     ParticleLists particles;
+    // Debug figures (arrow shafts are lines), drawn only while the editor
+    // cursor is active and dropped by the next reset either way.
+    std::vector<DebugInstance> debugLines;
+    std::vector<DebugInstance> debugBoxes;
+    std::vector<DebugInstance> debugArrowHeads;
 
     // Queues a particles record of the first `count` elements of each of the
     // four arrays (one per particle), copied into the particle lists; with

@@ -4,6 +4,7 @@
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
+#include "graphics/debug_draw.h"
 #include "graphics/graphics_manager.h"
 #include "input/clickable.h"
 #include "input/input.h"
@@ -19,6 +20,10 @@ constexpr int positionColour = 13;
 // World units the camera moves per frame for each pixel the cursor is away
 // from where the middle button went down.
 constexpr float panSpeed = 0.001f;
+constexpr Color red{1.0f, 0.0f, 0.0f, 1.0f};
+constexpr Color green{0.0f, 1.0f, 0.0f, 1.0f};
+constexpr Color blue{0.0f, 0.0f, 1.0f, 1.0f};
+constexpr Color white{1.0f, 1.0f, 1.0f, 1.0f};
 
 std::string Formatted(const char* format, float value) {
     char text[64];
@@ -53,11 +58,30 @@ void EditorCursor::Update() {
     if (Input::mouseState[2] == ButtonPressed)
         panStart = {static_cast<float>(Input::cursor.x), static_cast<float>(Input::cursor.y)};
     if (Input::mouseState[2] == ButtonHeld && main) {
+        if (game->debugDraw) {
+            const Vector2 start = main->ScreenToWorld(panStart);
+            game->debugDraw->DrawPoint(main->index, start.x, start.y, red);
+        }
         // Screen y grows downwards, world y upwards.
         Transform& camera = main->camera.transform;
         camera.translation.x += (static_cast<float>(Input::cursor.x) - panStart.x) * panSpeed;
         camera.translation.y -= (static_cast<float>(Input::cursor.y) - panStart.y) * panSpeed;
     }
+    if (active)
+        QueueGizmos();
+}
+
+void EditorCursor::QueueGizmos() const {
+    const Entity* selected = game->FindEntityByID(selectedId).Get();
+    if (!game->debugDraw || !selected || !selected->alive || !selected->space)
+        return;
+    DebugDraw& draw = *game->debugDraw;
+    const int32_t camera = selected->space->index;
+    const Vector2 at = selected->transform.translation;
+    draw.DrawArrow(camera, at.x, at.y, 1.0f, 0.0f, red);
+    draw.DrawArrow(camera, at.x, at.y, 0.0f, 1.0f, green);
+    draw.DrawSprite(selected->transform, camera, white);
+    draw.DrawPoint(camera, at.x, at.y, blue);
 }
 
 Handlet<Entity> EditorCursor::CreateEntityAtMouse(Space& space, const std::string& archetypeName) {

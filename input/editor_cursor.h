@@ -29,6 +29,10 @@ class EditorCursor {
     Vector2 panStart;
     // -1: none.
     int32_t selectedId = -1;
+
+  private:
+    // The selection's axes, outline and centre, while it lives.
+    void QueueGizmos() const;
 };
 
 // The editor's terrain piece at the origin of `space`, initialised; its

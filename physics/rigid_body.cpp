@@ -4,6 +4,7 @@
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
+#include "graphics/debug_draw.h"
 #include "physics/collision_step.h"
 #include "physics/vector_math.h"
 #include "physics/world_shape.h"
@@ -138,6 +139,32 @@ void RigidBody::Update(float dt) {
         return;
     RejectNonFinite(entity->name);
     Integrate(body, entity->transform, scaled);
+    QueueOutline(*entity);
+}
+
+void RigidBody::QueueOutline(Entity& entity) {
+    if (!game->debugDraw || !body.shape || !entity.space)
+        return;
+    DebugDraw& draw = *game->debugDraw;
+    const int32_t camera = entity.space->index;
+    constexpr Color white{1.0f, 1.0f, 1.0f, 1.0f};
+    constexpr Color black{0.0f, 0.0f, 0.0f, 1.0f};
+    WorldShape placed;
+    PlaceShape(*body.shape, entity.transform, placed);
+    if (placed.type == ShapeType::Circle) {
+        const Vector2 at = placed.centroid;
+        const float r = placed.radius;
+        for (const Vector2 extreme :
+             {Vector2{r, 0.0f}, Vector2{-r, 0.0f}, Vector2{0.0f, r}, Vector2{0.0f, -r}})
+            draw.DrawPoint(camera, at.x + extreme.x, at.y + extreme.y, white);
+        return;
+    }
+    for (uint32_t i = 0; i < placed.count; ++i) {
+        const Vector2 from = placed.vertices[i];
+        const Vector2 to = placed.vertices[(i + 1) % placed.count];
+        draw.DrawPoint(camera, from.x, from.y, white);
+        draw.DrawLine(camera, from.x, from.y, to.x, to.y, black);
+    }
 }
 
 void RigidBody::FixedStep(float dt) {

@@ -69,6 +69,9 @@ class RigidBody : public SystemComponent<RigidBody> {
     // Reports and undoes values that are not finite; the name is the
     // entity's.
     void RejectNonFinite(const std::string& name);
+    // The shape where the step left it, for debug drawing: white points at
+    // a circle's four extremes or a polygon's corners, black polygon edges.
+    void QueueOutline(Entity& entity);
 };
 
 } // namespace Trel

@@ -3,6 +3,7 @@
 #include "core/space.h"
 #include "event_fixture.h"
 #include "game_fixture.h"
+#include "graphics/debug_draw.h"
 #include "graphics/sprite.h"
 #include "graphics/window.h"
 #include "input/clickable.h"
@@ -207,6 +208,87 @@ TEST_F(Clicking, TheMiddleButtonPansTheMainCameraEveryFrame) {
         EXPECT_NEAR(main->camera.transform.translation.y, 2 * c.perFrame.y, 1e-5f);
         Frame(none);
     }
+}
+
+// Where the pan started is marked in red while the button is held, active
+// cursor or not; it follows the camera, as the start's pixel does.
+TEST_F(Clicking, TheHeldMiddleButtonMarksWhereThePanStarted) {
+    t.game->debugDraw = std::make_unique<DebugDraw>();
+    RenderBuffer& buffer = t.game->WriteBuffer();
+    t.input.devices.cursor = {960, 540};
+    Frame(middle);
+    EXPECT_TRUE(buffer.debugBoxes.empty()) << "pressed, not yet held";
+    t.input.devices.cursor = {1060, 540};
+    for (const float cameraX : {0.0f, 0.1f}) {
+        buffer.Reset(0);
+        Frame(middle);
+        ASSERT_EQ(buffer.debugBoxes.size(), 1u);
+        const DebugInstance& point = buffer.debugBoxes[0];
+        EXPECT_NEAR(point.position.x, cameraX, 1e-5f);
+        EXPECT_NEAR(point.position.y, 0.0f, 1e-5f);
+        EXPECT_EQ(point.scale.x, 0.1f);
+        EXPECT_EQ(point.colour.r, 1.0f);
+        EXPECT_EQ(point.colour.g, 0.0f);
+        EXPECT_EQ(point.cameraIndex, main->index);
+    }
+    buffer.Reset(0);
+    Frame(none);
+    EXPECT_TRUE(buffer.debugBoxes.empty());
+}
+
+// The selection shows a red x arrow, a green y arrow, its transform's outline
+// in white and a blue centre, only while the cursor is active and the
+// selected entity lives.
+TEST_F(Clicking, TheSelectionsGizmosNeedTheActiveCursorAndALiveSelection) {
+    t.game->debugDraw = std::make_unique<DebugDraw>();
+    Space& hud = t.game->CreateSpace("hud");
+    Make(-3.0f, -3.0f, {}, &hud);
+    Entity& entity = Make(2.0f, 1.0f, {}, &hud);
+    entity.transform.scale = {3.0f, 2.0f};
+    entity.transform.rotation = 0.5f;
+    t.game->editorCursor->selectedId = entity.id;
+    RenderBuffer& buffer = t.game->WriteBuffer();
+    for (const bool active : {false, true}) {
+        t.game->editorCursor->active = active;
+        buffer.Reset(0);
+        Frame(none);
+        if (!active) {
+            EXPECT_TRUE(buffer.debugLines.empty());
+            EXPECT_TRUE(buffer.debugBoxes.empty());
+            EXPECT_TRUE(buffer.debugArrowHeads.empty());
+            continue;
+        }
+        ASSERT_EQ(buffer.debugLines.size(), 2u);
+        ASSERT_EQ(buffer.debugArrowHeads.size(), 2u);
+        ASSERT_EQ(buffer.debugBoxes.size(), 2u);
+        const DebugInstance& x = buffer.debugArrowHeads[0];
+        const DebugInstance& y = buffer.debugArrowHeads[1];
+        EXPECT_NEAR(x.position.x, 3.0f, 1e-5f);
+        EXPECT_NEAR(x.position.y, 1.0f, 1e-5f);
+        EXPECT_EQ(x.colour.r, 1.0f);
+        EXPECT_NEAR(y.position.x, 2.0f, 1e-5f);
+        EXPECT_NEAR(y.position.y, 2.0f, 1e-5f);
+        EXPECT_EQ(y.colour.g, 1.0f);
+        EXPECT_EQ(y.colour.r, 0.0f);
+        const DebugInstance& outline = buffer.debugBoxes[0];
+        EXPECT_EQ(outline.position.x, 2.0f);
+        EXPECT_EQ(outline.scale.x, 3.0f);
+        EXPECT_EQ(outline.scale.y, 2.0f);
+        EXPECT_EQ(outline.rotation, 0.5f);
+        EXPECT_EQ(outline.colour.g, 1.0f);
+        const DebugInstance& centre = buffer.debugBoxes[1];
+        EXPECT_EQ(centre.position.y, 1.0f);
+        EXPECT_EQ(centre.colour.b, 1.0f);
+        EXPECT_EQ(centre.colour.r, 0.0f);
+        for (const std::vector<DebugInstance>* list :
+             {&buffer.debugLines, &buffer.debugBoxes, &buffer.debugArrowHeads})
+            for (const DebugInstance& shape : *list)
+                EXPECT_EQ(shape.cameraIndex, hud.index);
+    }
+    entity.Destroy();
+    buffer.Reset(0);
+    Frame(none);
+    EXPECT_TRUE(buffer.debugBoxes.empty()) << "the selection is gone";
 }
 
 TEST_F(Clicking, ARightClickPrintsTheMouseWorldPosition) {

@@ -4,6 +4,7 @@
 #include "device_fixture.h"
 #include "gl_window.h"
 #include "graphics/camera.h"
+#include "graphics/debug_draw.h"
 #include "graphics/graphics_manager.h"
 
 #include <algorithm>
@@ -268,6 +269,87 @@ TEST_F(GLFrame, AGlowAddsToTheSceneUnlessASpriteWithoutGlowCoversIt) {
     exact(960 + 54, {0, 0, 255}, "the plain sprite over the glowing one");
     exact(960 + 108 * 3, {0, 0, 255}, "the plain sprite alone");
     exact(960 - 108 * 4, {130, 130, 130}, "the clear colour");
+    EXPECT_EQ(Count(capture.console.text, "GRAPHICS ERROR"), 0) << capture.console.text;
+    graphics.device->Release(texture);
+}
+
+// An additive emitter adds its particles' colour, weighed by their alpha,
+// onto what lies behind, so overlapping particles add up; a plain one blends
+// by alpha like a sprite.
+TEST_F(GLFrame, AdditiveParticlesAddOntoWhatLiesBehind) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    GraphicsHandle texture;
+    ASSERT_TRUE(graphics.device->CreateTexture(texture, 1, 1, white));
+    const Image image("white", texture);
+    const Color half{0.4f, 0.2f, 0.0f, 0.5f};
+    const Vector2 positions[] = {{-3, 0}, {-3, 0}, {3, 0}};
+    const Color colors[] = {half, half, half};
+    const Vector2 scales[] = {{2, 2}, {2, 2}, {2, 2}};
+    const float rotations[3] = {};
+    RenderBuffer buffer;
+    buffer.cameraViews.push_back(CameraView({0, 0}, 10));
+    // Two additive particles on one spot on the left, one blended on the right.
+    buffer.QueueParticles(&image, positions, colors, scales, rotations, 2, true, 0.0f, 0, false,
+                          false);
+    buffer.QueueParticles(&image, positions + 2, colors + 2, scales + 2, rotations + 2, 1, false,
+                          0.0f, 0, false, false);
+    buffer.SortByDepth();
+    const std::vector<uint8_t> frame = Draw(buffer);
+    // The clear colour is 130 on every channel; (0.2, 0.1, 0) added twice.
+    ExpectNear(At(frame, 960 - 108 * 3, 540), {130 + 102, 130 + 51, 130}, "two added");
+    ExpectNear(At(frame, 960 + 108 * 3, 540), {116, 90, 65}, "blended");
+    ExpectNear(At(frame, 960, 540), {130, 130, 130}, "between them");
+    EXPECT_EQ(Count(capture.console.text, "GRAPHICS ERROR"), 0) << capture.console.text;
+    graphics.device->Release(texture);
+}
+
+// Debug figures come last, over the sprites, and only on frames with debug
+// drawing on; a frame after them draws its sprites from the quad again.
+TEST_F(GLFrame, ADebugBoxIsAnOutlineDrawnOnlyWhileDebugDrawingIsOn) {
+    owner->debugDraw = std::make_unique<DebugDraw>();
+    RenderBuffer buffer;
+    buffer.cameraViews.push_back(CameraView({0, 0}, 10));
+    // 4 by 2 units at the origin, in white.
+    buffer.debugBoxes.push_back({{0, 0}, {4, 2}, 0.0f, {1, 1, 1, 1}, 0});
+
+    graphics.debugDrawing = false;
+    EXPECT_TRUE(Bright(Draw(buffer)).Empty());
+
+    graphics.debugDrawing = true;
+    const std::vector<uint8_t> frame = Draw(buffer);
+    // One unit is 108 pixels.
+    const Box box = Bright(frame);
+    ASSERT_FALSE(box.Empty());
+    EXPECT_NEAR(box.left, 960 - 216, 2);
+    EXPECT_NEAR(box.right, 960 + 216, 2);
+    EXPECT_NEAR(box.top, 540 - 108, 2);
+    EXPECT_NEAR(box.bottom, 540 + 108, 2);
+    ExpectNear(At(frame, 960, 540), {130, 130, 130}, "inside the outline");
+    ExpectNear(At(frame, 960, box.top), {255, 255, 255}, "on the top edge");
+    ExpectNear(At(frame, box.left, 540), {255, 255, 255}, "on the left edge");
+
+    // A line 4 units long, 3 units above the origin.
+    buffer.debugBoxes.clear();
+    buffer.debugLines.push_back({{-4, 3}, {4, 4}, 0.0f, {1, 1, 1, 1}, 0});
+    const Box line = Bright(Draw(buffer));
+    ASSERT_FALSE(line.Empty());
+    EXPECT_NEAR(line.left, 960 - 108 * 6, 2);
+    EXPECT_NEAR(line.right, 960 - 108 * 2, 2);
+    EXPECT_NEAR(line.top, 540 - 108 * 3, 1);
+    EXPECT_NEAR(line.bottom, 540 - 108 * 3, 1);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    GraphicsHandle texture;
+    ASSERT_TRUE(graphics.device->CreateTexture(texture, 1, 1, white));
+    const Image image("white", texture);
+    RenderBuffer sprites;
+    sprites.cameraViews.push_back(CameraView({0, 0}, 10));
+    sprites.sprites.emplace_back(&image, 0.0f, 0.0f, 4.0f, 4.0f, 0.0f, 0.0f, Color{1, 1, 1, 1},
+                                 0.0f, 0.0f, 1.0f, 1.0f, false, false, 0, false, Color{}, 0.0f,
+                                 false, 1.0f, false);
+    const Box sprite = Bright(Draw(sprites));
+    EXPECT_NEAR(sprite.left, 960 - 216, 2);
+    EXPECT_NEAR(sprite.bottom, 540 + 216, 2);
     EXPECT_EQ(Count(capture.console.text, "GRAPHICS ERROR"), 0) << capture.console.text;
     graphics.device->Release(texture);
 }

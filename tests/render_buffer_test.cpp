@@ -89,6 +89,9 @@ TEST(RenderBuffer, ResetEmptiesTheListsKeepsTheirStorageAndTheStamp) {
     RenderBuffer buffer = Queued({1, 2, 3});
     buffer.texts.push_back(TextDrawRequest{"a", "Ariel", 12.0f, 0xFFFFFFFFu, 0, 0, 0, false});
     buffer.cameraViews.emplace_back();
+    buffer.debugLines.emplace_back();
+    buffer.debugBoxes.emplace_back();
+    buffer.debugArrowHeads.emplace_back();
     buffer.frame = 4;
     buffer.stamp = 9;
     const size_t spriteCapacity = buffer.sprites.capacity();
@@ -100,6 +103,9 @@ TEST(RenderBuffer, ResetEmptiesTheListsKeepsTheirStorageAndTheStamp) {
     EXPECT_TRUE(buffer.sprites.empty());
     EXPECT_TRUE(buffer.texts.empty());
     EXPECT_TRUE(buffer.cameraViews.empty());
+    EXPECT_TRUE(buffer.debugLines.empty());
+    EXPECT_TRUE(buffer.debugBoxes.empty());
+    EXPECT_TRUE(buffer.debugArrowHeads.empty());
     EXPECT_EQ(buffer.sprites.capacity(), spriteCapacity);
 }
 

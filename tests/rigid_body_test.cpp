@@ -3,6 +3,7 @@
 #include "core/space.h"
 #include "event_fixture.h"
 #include "game_fixture.h"
+#include "graphics/debug_draw.h"
 #include "graphics/image.h"
 #include "graphics/sprite.h"
 #include "graphics/window.h"
@@ -159,6 +160,52 @@ TEST_F(BodyWorld, TimeScaleZeroStopsMotionButNotThePreviousStateOrAnImpulse) {
     EXPECT_EQ(entity.transform.previousTranslation.x, 3.0f);
     EXPECT_EQ(BodyOf(entity).body.velocity.x, 2.0f);
     EXPECT_EQ(BodyOf(entity).body.velocity.y, 0.0f);
+}
+
+// Every step outlines each moving body where it left it: white points at a
+// circle's extremes or a polygon's corners, black polygon edges, through the
+// camera of the body's space. Static and paused bodies are not outlined.
+TEST_F(BodyWorld, EachStepQueuesTheOutlineOfEveryMovingBody) {
+    t.game->debugDraw = std::make_unique<DebugDraw>();
+    Space& hud = t.game->CreateSpace("hud");
+    Space& paused = t.game->CreateSpace("paused");
+    paused.paused = true;
+    Entity& ball = Make("ball", {-2, 0}, {}, 0.5f);
+    ball.transform.scale = {3, 1};
+    Entity& box = Make("box", {2, 1}, unitBox, 0, &hud);
+    box.transform.scale = {2, 2};
+    BodyOf(Make("wall", {0, -3})).body.isStatic = true;
+    Make("asleep", {0, 3}, unitBox, 0, &paused);
+    // Nothing moves: the outline is where the test put the bodies.
+    t.game->timeScale = 0;
+    Frame(1);
+    t.game->timeScale = 1;
+
+    const RenderBuffer& buffer = t.game->WriteBuffer();
+    const auto expect = [](const std::vector<DebugInstance>& queued,
+                           const std::vector<DebugInstance>& wanted, const char* what) {
+        ASSERT_EQ(queued.size(), wanted.size()) << what;
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            EXPECT_EQ(queued[i].position.x, wanted[i].position.x) << what << i;
+            EXPECT_EQ(queued[i].position.y, wanted[i].position.y) << what << i;
+            EXPECT_EQ(queued[i].scale.x, wanted[i].scale.x) << what << i;
+            EXPECT_EQ(queued[i].colour.r, wanted[i].colour.r) << what << i;
+            EXPECT_EQ(queued[i].colour.a, 1.0f) << what << i;
+            EXPECT_EQ(queued[i].cameraIndex, wanted[i].cameraIndex) << what << i;
+        }
+    };
+    const Color white{1, 1, 1, 1}, black{0, 0, 0, 1};
+    const auto point = [&](float x, float y, int32_t camera) {
+        return DebugInstance{{x, y}, {0.1f, 0.1f}, 0, white, camera};
+    };
+    expect(buffer.debugBoxes,
+           {point(-0.5f, 0, 0), point(-3.5f, 0, 0), point(-2, 1.5f, 0), point(-2, -1.5f, 0),
+            point(1, 0, 1), point(3, 0, 1), point(3, 2, 1), point(1, 2, 1)},
+           "points ");
+    // Each edge from its corner to the next, the last closing on the first.
+    const auto edge = [&](float x, float y) { return DebugInstance{{x, y}, {2, 2}, 0, black, 1}; };
+    expect(buffer.debugLines, {edge(2, 0), edge(3, 1), edge(2, 2), edge(1, 1)}, "edges ");
+    EXPECT_TRUE(buffer.debugArrowHeads.empty());
 }
 
 TEST_F(BodyWorld, ABoxFallsOntoTheFloorAndStays) {

@@ -4,6 +4,8 @@
 #include "core/system_component.h"
 #include "event_fixture.h"
 #include "game_fixture.h"
+#include "graphics/bloom_effect.h"
+#include "graphics/blur_effect.h"
 #include "graphics/image.h"
 #include "graphics/sprite.h"
 #include "graphics/window.h"
@@ -12,26 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Trel {
 namespace {
 
-// Neighbours a sprite reads from its entity, registered under their names.
+// A body as far as a sprite sees one: a component of that name.
 struct Body : SystemComponent<Body> {
-    void Initialize() override {}
-    void Shutdown() override {}
-    void Update(float) override {}
-};
-struct Bloom : SystemComponent<Bloom> {
-    float threshold = 0.0f;
-    void Initialize() override {}
-    void Shutdown() override {}
-    void Update(float) override {}
-};
-struct Blur : SystemComponent<Blur> {
-    bool active = false;
     void Initialize() override {}
     void Shutdown() override {}
     void Update(float) override {}
@@ -60,10 +51,8 @@ struct SpriteWorld : ::testing::Test {
         Resize(1920, 1080);
         Sprite::RegisterType();
         Body::Register("RigidBody", {}, false);
-        Bloom::Register("BloomEffect",
-                        {{"threshold", PropertyInfo(FieldOf<&Bloom::threshold>(), 0.5f)}}, false);
-        Blur::Register("BlurEffect", {{"active", PropertyInfo(FieldOf<&Blur::active>(), true)}},
-                       false);
+        BloomEffect::RegisterType();
+        BlurEffect::RegisterType();
         auto& images = t.game->resources.images;
         images["hero"] = MakeImage("hero", 64, 32, 32, 0.5f);
         images["block"] = MakeImage("block", 32, 32, 32);
@@ -76,8 +65,8 @@ struct SpriteWorld : ::testing::Test {
     void TearDown() override {
         t.game->Shutdown();
         Body::ClearAll();
-        Bloom::ClearAll();
-        Blur::ClearAll();
+        BloomEffect::ClearAll();
+        BlurEffect::ClearAll();
         stepAccumulator = 0.0f;
         suspendTweening = false;
     }
@@ -325,12 +314,9 @@ TEST_F(SpriteWorld, TheRecordCarriesTheSpritesValuesItsSpaceAndItsEffects) {
     sprite.glowColor = {0.5f, 0.25f, 1.0f, 1.0f};
     sprite.color = {1.0f, 0.0f, 0.0f, 0.5f};
     plain.transform.rotation = 1.5f;
-    Entity& glowing = Make("hero", "glowing", &hud);
-    glowing.AddComponent("BloomEffect");
-    glowing.AddComponent("BlurEffect");
 
     const std::vector<SpriteDrawRecord> drawn = Frame();
-    ASSERT_EQ(drawn.size(), 2u);
+    ASSERT_EQ(drawn.size(), 1u);
     const SpriteDrawRecord& record = drawn[0];
     EXPECT_EQ(record.depth, 3.0f);
     EXPECT_EQ(record.cameraIndex, 1);
@@ -342,13 +328,54 @@ TEST_F(SpriteWorld, TheRecordCarriesTheSpritesValuesItsSpaceAndItsEffects) {
     EXPECT_EQ(record.color.a, 0.5f);
     EXPECT_EQ(record.uvRight, 0.5f);
     EXPECT_FALSE(record.isParticles);
-    EXPECT_FALSE(record.hasBloom);
-    EXPECT_EQ(record.bloomThreshold, 1.0f);
-    EXPECT_FALSE(record.blur);
+}
 
-    EXPECT_TRUE(drawn[1].hasBloom);
-    EXPECT_EQ(drawn[1].bloomThreshold, 0.5f);
-    EXPECT_TRUE(drawn[1].blur);
+// A bloom marker left at its default gives threshold 0, not the 1 of a
+// sprite without one; an inactive blur marker is no blur at all.
+TEST_F(SpriteWorld, TheRecordCarriesTheEffectMarkersOfItsEntity) {
+    struct Case {
+        const char* what;
+        bool bloom, blur;
+        std::optional<float> threshold;
+        std::optional<bool> active;
+        bool hasBloom;
+        float bloomThreshold;
+        bool blurred;
+    };
+    const Case cases[] = {
+        {"no marker", false, false, {}, {}, false, 1.0f, false},
+        {"default bloom", true, false, {}, {}, true, 0.0f, false},
+        {"bloom at 0.75", true, false, 0.75f, {}, true, 0.75f, false},
+        {"default blur", false, true, {}, {}, false, 1.0f, false},
+        {"active blur", false, true, {}, true, false, 1.0f, true},
+        {"both", true, true, 2.0f, true, true, 2.0f, true},
+    };
+    for (const Case& c : cases) {
+        Entity& entity = Make("hero", c.what);
+        if (c.bloom)
+            entity.AddComponent("BloomEffect");
+        if (c.blur)
+            entity.AddComponent("BlurEffect");
+        if (c.threshold)
+            entity.GetComponent("BloomEffect")->SetFloat("threshold", *c.threshold);
+        if (c.active)
+            entity.GetComponent("BlurEffect")->SetBool("active", *c.active);
+    }
+    const std::vector<SpriteDrawRecord> drawn = Frame();
+    ASSERT_EQ(drawn.size(), std::size(cases));
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].hasBloom, cases[i].hasBloom) << cases[i].what;
+        EXPECT_EQ(drawn[i].bloomThreshold, cases[i].bloomThreshold) << cases[i].what;
+        EXPECT_EQ(drawn[i].blur, cases[i].blurred) << cases[i].what;
+    }
+
+    // Taking a marker off changes the next frame's record.
+    space->FindEntityByName("both")->RemoveComponent("BloomEffect");
+    const std::vector<SpriteDrawRecord> after = Frame();
+    ASSERT_EQ(after.size(), std::size(cases));
+    EXPECT_FALSE(after.back().hasBloom);
+    EXPECT_EQ(after.back().bloomThreshold, 1.0f);
+    EXPECT_TRUE(after.back().blur);
 }
 
 TEST_F(SpriteWorld, TheGameUpdateDrawsSpritesOfPausedSpacesAtTheirCurrentPosition) {

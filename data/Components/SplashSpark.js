@@ -1,4 +1,5 @@
-// A spark circling the splash logo, fading with the splash sequence.
+// A spark circling the splash logo and shedding sparks, fading with the
+// splash sequence.
 var SplashSpark = {
     properties: {
         radius: { type: 4, defaultValue: 3 },
@@ -29,6 +30,12 @@ var SplashSpark = {
                 var sequence = director ? director.GetComponent("SplashSequence") : undefined;
                 var fade = sequence ? sequence.fade : 1;
                 this.entity.Sprite.color = { r: 1, g: 0.9, b: 0.6, a: fade };
+                // The sparks it sheds start as bright as it is and fade out.
+                var emitter = this.entity.ParticleEmitter;
+                if (emitter) {
+                    emitter.minStartColor = { r: 1, g: 0.7, b: 0.3, a: fade };
+                    emitter.maxStartColor = { r: 1, g: 0.95, b: 0.6, a: fade };
+                }
             }
         };
     }
