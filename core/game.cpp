@@ -139,7 +139,7 @@ void Game::Initialize() {
             std::cerr << error.what() << std::endl;
         }
         if (native) {
-            window = std::make_unique<Window>(std::move(native));
+            window = std::make_unique<Window>(std::move(native), iconResource);
             graphics = config_.makeGraphics();
         }
         if (!graphics || !graphics->Initialize(*window)) {

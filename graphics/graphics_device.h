@@ -124,8 +124,8 @@ class GraphicsDevice {
     static bool CheckResult(bool failed, const std::string& message);
     static void ReportError(const std::string& message);
 
-    // Mode switch and window changes: the client area's new size, and
-    // whether the window gained or lost the focus.
+    // Mode switch and window changes: the client area's new size in drawable
+    // pixels, and whether the window gained or lost the focus.
     void SetFullscreen(bool wanted);
     void Resize(uint32_t newWidth, uint32_t newHeight);
     void OnActivate(bool activated);
@@ -158,6 +158,10 @@ class GraphicsDevice {
     std::list<GraphicsHandle> releasedHandles;
 
   private:
+    struct Size {
+        uint32_t width;
+        uint32_t height;
+    };
     struct PendingTexture {
         size_t slot;
         int width;
@@ -179,6 +183,7 @@ class GraphicsDevice {
                       const std::string& entry, platform::GpuName& program,
                       std::vector<platform::ShaderInput>* inputs);
     void RebuildBackBuffer(uint32_t newWidth, uint32_t newHeight, const std::string& messagePrefix);
+    void ApplyHeldSize();
     void Draw(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex, uint32_t instances,
               uint32_t startInstance);
     // Deletes the object and takes its name out of the draw state: the next
@@ -193,6 +198,8 @@ class GraphicsDevice {
     std::thread::id mainThread_;
     std::vector<PendingTexture> pendingTextures_;
     std::atomic<bool> hasPendingTextures_{false};
+    // The window's last size reported during a switch.
+    std::optional<Size> heldSize_;
 };
 
 } // namespace Trel

@@ -3,6 +3,7 @@
 #include "audio/sound_manager.h"
 #include "core/game.h"
 #include "graphics/graphics_manager.h"
+#include "graphics/window_icon.h"
 #include "input/editor_cursor.h"
 
 #include <iostream>
@@ -11,7 +12,10 @@ namespace Trel {
 
 bool Window::cursorHidden = false;
 
-Window::Window(std::unique_ptr<platform::NativeWindow> native) : native_(std::move(native)) {
+Window::Window(std::unique_ptr<platform::NativeWindow> native, int32_t iconResource)
+    : native_(std::move(native)) {
+    if (const auto icon = IconOfResource(iconResource))
+        native_->SetIcon(icon->width, icon->height, icon->rgba.data());
     desktopWidth = static_cast<float>(native_->ClientWidth());
     desktopHeight = static_cast<float>(native_->ClientHeight());
     std::cout << "Client Resolution: " << desktopWidth << " x " << desktopHeight << std::endl;

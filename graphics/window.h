@@ -10,7 +10,9 @@ namespace Trel {
 // The game's one window.
 class Window {
   public:
-    explicit Window(std::unique_ptr<platform::NativeWindow> native);
+    // The icon is the one the game names by its resource number; 0 leaves
+    // the window system's own.
+    explicit Window(std::unique_ptr<platform::NativeWindow> native, int32_t iconResource = 0);
 
     platform::NativeWindow& Native() { return *native_; }
     const platform::NativeWindow& Native() const { return *native_; }

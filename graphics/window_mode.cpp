@@ -1,6 +1,8 @@
 #include "graphics/graphics_device.h"
 #include "graphics/window.h"
 
+#include <utility>
+
 namespace Trel {
 
 using platform::GpuName;
@@ -34,17 +36,23 @@ void GraphicsDevice::RebuildBackBuffer(uint32_t newWidth, uint32_t newHeight,
 }
 
 void GraphicsDevice::SetFullscreen(bool wanted) {
-    if (wanted == fullscreen) {
+    // The renderer's next call acknowledges a switch, whatever it asks: a
+    // wish that turned back meanwhile is taken one frame later, instead of
+    // leaving the switch unacknowledged for good.
+    if (switching) {
         switching = false;
+        ApplyHeldSize();
         return;
     }
-    if (!gpu_ || switching)
+    if (wanted == fullscreen || !gpu_)
         return;
     fullscreen = wanted;
     switching = true;
     platform::NativeWindow* native = windowObject ? &windowObject->Native() : nullptr;
-    if (!wanted && native)
+    if (!wanted && native) {
         native->SetFullscreen(false);
+        native->ReleaseCursor();
+    }
     const float w = wanted ? desktopWidth : windowedWidth;
     const float h = wanted ? desktopHeight : windowedHeight;
     RebuildBackBuffer(static_cast<uint32_t>(w), static_cast<uint32_t>(h),
@@ -60,9 +68,26 @@ void GraphicsDevice::SetFullscreen(bool wanted) {
 }
 
 void GraphicsDevice::Resize(uint32_t newWidth, uint32_t newHeight) {
-    if (!gpu_ || switching || newWidth == 0 || newHeight == 0)
+    if (!gpu_)
+        return;
+    // The window system reports the sizes a switch gives the window through
+    // its queue, after the switch's own call: the last one is kept until the
+    // switch is acknowledged, then brings the back buffer to the window.
+    if (switching) {
+        heldSize_ = {newWidth, newHeight};
+        return;
+    }
+    if (newWidth == 0 || newHeight == 0)
         return;
     RebuildBackBuffer(newWidth, newHeight, "FAILED TO CHANGE SCREEN SIZE: ");
+}
+
+void GraphicsDevice::ApplyHeldSize() {
+    const auto held = std::exchange(heldSize_, std::nullopt);
+    if (!held || held->width == 0 || held->height == 0 ||
+        (held->width == width && held->height == height))
+        return;
+    RebuildBackBuffer(held->width, held->height, "FAILED TO CHANGE SCREEN SIZE: ");
 }
 
 void GraphicsDevice::OnActivate(bool activated) {
@@ -74,6 +99,7 @@ void GraphicsDevice::OnActivate(bool activated) {
         native.SetFullscreen(true);
         native.ConfineCursor();
     } else if (fullscreen) {
+        native.ReleaseCursor();
         native.SetFullscreen(false);
         native.Minimize();
     } else if (activated) {

@@ -44,6 +44,8 @@ class NativeWindow {
     virtual void SetMessageHandler(WindowMessageHandler handler) = 0;
     // Shows or hides the system cursor over the window.
     virtual void ShowCursor(bool shown) = 0;
+    // The client area in drawable pixels, the unit of the back buffer: on a
+    // scaled display these are more than the window system's coordinates.
     virtual int ClientWidth() const = 0;
     virtual int ClientHeight() const = 0;
     // The window has the keyboard focus (it is in front).
@@ -56,12 +58,15 @@ class NativeWindow {
     virtual void Maximize() = 0;
     virtual void Minimize() = 0;
     virtual void Restore() = 0;
-    // Keeps the cursor inside the window.
+    // Keeps the cursor inside the window, or lets it go again.
     virtual void ConfineCursor() = 0;
+    virtual void ReleaseCursor() = 0;
+    // The window's icon: RGBA8 pixels, rows top first.
+    virtual void SetIcon(int width, int height, const uint8_t* rgba) = 0;
 };
 
-// A window of the desktop's size, hidden until shown; throws std::runtime_error
-// when no window can be made.
+// A window of the desktop's size at the desktop's top left corner, hidden
+// until shown; throws std::runtime_error when no window can be made.
 std::unique_ptr<NativeWindow> CreateSdlWindow(const std::string& title);
 
 } // namespace Trel::platform

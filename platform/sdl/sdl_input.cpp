@@ -337,13 +337,24 @@ ClientPoint SdlInputDevices::Cursor() {
     SDL_Window* window = SDL_GetKeyboardFocus();
     if (!window)
         window = SDL_GetMouseFocus();
-    if (window) {
-        int left = 0, top = 0;
-        SDL_GetWindowPosition(window, &left, &top);
-        x -= left;
-        y -= top;
-    }
-    return {x, y};
+    if (!window)
+        return {x, y};
+    int left = 0, top = 0, width = 0, height = 0, drawableWidth = 0, drawableHeight = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    SDL_GetWindowSize(window, &width, &height);
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    return ToDrawablePixels({x - left, y - top}, width, height, drawableWidth, drawableHeight);
+}
+
+ClientPoint ToDrawablePixels(ClientPoint point, int windowWidth, int windowHeight,
+                             int drawableWidth, int drawableHeight) {
+    if (windowWidth <= 0 || windowHeight <= 0)
+        return point;
+    const auto scale = [](int value, int to, int from) {
+        return static_cast<int>(static_cast<int64_t>(value) * to / from);
+    };
+    return {scale(point.x, drawableWidth, windowWidth),
+            scale(point.y, drawableHeight, windowHeight)};
 }
 
 uint32_t SdlInputDevices::ReadPad(uint32_t slot, XInputState& state) {

@@ -23,6 +23,11 @@ uint8_t VirtualKeyOfMouseButton(uint8_t button);
 int16_t XInputStickY(int16_t sdlY);
 uint8_t XInputTrigger(int16_t sdlTrigger);
 
+// A point in the window system's coordinates of a window, in its drawable
+// pixels: they differ on a scaled display.
+ClientPoint ToDrawablePixels(ClientPoint point, int windowWidth, int windowHeight,
+                             int drawableWidth, int drawableHeight);
+
 // Keyboard, mouse and game controllers from SDL's events.
 class SdlInputDevices final : public InputDevices {
   public:

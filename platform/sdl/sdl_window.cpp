@@ -58,9 +58,8 @@ class SdlWindow final : public NativeWindow {
             width = desktop.w;
             height = desktop.h;
         }
-        window_ =
-            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                             height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        window_ = SDL_CreateWindow(title.c_str(), 0, 0, width, height,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!window_) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
@@ -121,13 +120,13 @@ class SdlWindow final : public NativeWindow {
 
     int ClientWidth() const override {
         int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
+        SDL_GL_GetDrawableSize(window_, &w, &h);
         return w;
     }
 
     int ClientHeight() const override {
         int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
+        SDL_GL_GetDrawableSize(window_, &w, &h);
         return h;
     }
 
@@ -152,6 +151,17 @@ class SdlWindow final : public NativeWindow {
     void Minimize() override { SDL_MinimizeWindow(window_); }
     void Restore() override { SDL_RestoreWindow(window_); }
     void ConfineCursor() override { SDL_SetWindowGrab(window_, SDL_TRUE); }
+    void ReleaseCursor() override { SDL_SetWindowGrab(window_, SDL_FALSE); }
+
+    void SetIcon(int width, int height, const uint8_t* rgba) override {
+        // SDL copies the pixels: the surface only lends them for the call.
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!icon)
+            return;
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
 
   private:
     static bool IsActivation(const SDL_Event& event) {
