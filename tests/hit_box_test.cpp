@@ -2,6 +2,8 @@
 #include "core/game.h"
 #include "core/space.h"
 #include "core/transform.h"
+#include "graphics/debug_draw.h"
+#include "graphics/render_buffer.h"
 #include "physics/hit_box_manager.h"
 #include "record_event_fixture.h"
 
@@ -176,6 +178,55 @@ TEST_F(HitWorld, AHandlerThatRemovesItsManagerEndsTheManagersEventsForTheFrame) 
                 entity->Destroy();
         }
     }
+}
+
+// Each test of a rectangle queues its outline, in its kind's colour; a
+// circle shows its four extremes against a rectangle only. The outline of a
+// rectangle tested against another goes through the camera of the tested
+// side's space.
+TEST_F(HitWorld, TestsQueueTheOutlinesOfTheBoxesTheyTest) {
+    t.game->debugDraw = std::make_unique<DebugDraw>();
+    Space& hud = t.game->CreateSpace("hud");
+    Entity& striker = Make("striker", {0, 0}, {Rect({0, 0}, {1, 0.5f}, 2)});
+    Entity& target =
+        Make("target", {3, 0}, {Circle({0, 0}, 0.5f, 1), Rect({0, 1}, {0.5f, 0.5f}, 7)}, &hud);
+    Frames(1);
+
+    struct Figure {
+        float x, y, width;
+        Color colour;
+        int32_t camera;
+    };
+    const Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, white{1, 1, 1, 1};
+    const Figure struck{0, 0, 2, red, 0};
+    const auto tested = [&](int32_t camera) { return Figure{3, 1, 1, white, camera}; };
+    const auto point = [&](float x, float y) { return Figure{x, y, 0.1f, green, 1}; };
+    const Figure strikerInHud{0, 0, 2, red, 1};
+    const std::vector<Figure> wanted = {
+        struck,         point(3.5f, 0),  point(2.5f, 0), point(3, 0.5f), point(3, -0.5f),
+        struck,         tested(0),       struck,         point(3.5f, 0), point(2.5f, 0),
+        point(3, 0.5f), point(3, -0.5f), tested(1),      strikerInHud,
+    };
+    const std::vector<DebugInstance>& queued = t.game->WriteBuffer().debugBoxes;
+    ASSERT_EQ(queued.size(), wanted.size());
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        EXPECT_EQ(queued[i].position.x, wanted[i].x) << i;
+        EXPECT_EQ(queued[i].position.y, wanted[i].y) << i;
+        EXPECT_EQ(queued[i].scale.x, wanted[i].width) << i;
+        EXPECT_EQ(queued[i].colour.r, wanted[i].colour.r) << i;
+        EXPECT_EQ(queued[i].colour.g, wanted[i].colour.g) << i;
+        EXPECT_EQ(queued[i].colour.b, wanted[i].colour.b) << i;
+        EXPECT_EQ(queued[i].cameraIndex, wanted[i].camera) << i;
+    }
+
+    // Circles against circles show nothing.
+    striker.Destroy();
+    target.Destroy();
+    t.game->WriteBuffer().debugBoxes.clear();
+    Make("one", {0, 0}, {Circle({0, 0}, 1, 2)});
+    Make("two", {1, 0}, {Circle({0, 0}, 1, 1)});
+    Frames(1);
+    EXPECT_TRUE(t.game->WriteBuffer().debugBoxes.empty());
 }
 
 } // namespace
