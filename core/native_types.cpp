@@ -52,9 +52,10 @@ const std::vector<NativeType>& NativeTypes() {
             .releaseScript = Sprite::ReleaseScriptTemplate,
         },
         {
-            // Holds the boxes its entity's animator sets.
+            // Its boxes are tested against the others' in every frame,
+            // paused ones too; its events stop in a paused space.
             .registerType = HitBoxManager::RegisterType,
-            .updates = {},
+            .updates = {{UpdateStage::Simulation, 3, HitBoxManager::UpdateFrame}},
             .clearOrder = 5,
             .clearAll = HitBoxManager::ClearAll,
         },

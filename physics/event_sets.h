@@ -72,13 +72,14 @@ template <class Record> struct EventSets {
 };
 
 // Sends the events of the sets of component `handle` (a T whose sets are
-// `sets`) through its entity's table: every started record, then every
+// `sets`; the handle is taken by value, since the component's own copy may
+// change under a listener) through its entity's table: every started record, then every
 // persisting one, then every ended one, each as its record's script object.
 // A listener may remove the component, destroy the entity or refill the
 // component's pool slot: the component is found again through its handle
 // before every event, and its remaining events are dropped once it is gone.
 template <class T, class Record>
-void DispatchEventSets(const Handlet<Component>& handle, EventSets<Record> T::*sets,
+void DispatchEventSets(Handlet<Component> handle, EventSets<Record> T::*sets,
                        const EventNames& names) {
     using Facts = typename Record::Facts;
     struct Part {

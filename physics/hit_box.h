@@ -6,6 +6,8 @@
 
 namespace Trel {
 
+class Transform;
+
 // One hit area of an entity: an axis-aligned rectangle or a circle placed
 // relative to the entity's translation in local units, so the entity's scale
 // applies when it is placed and its rotation never does. Its manager holds
@@ -22,5 +24,23 @@ struct HitBox {
     // A rectangle's half height; a circle has none.
     float halfHeight = 0.0f;
 };
+
+// A hit box as the world sees it at one moment: its centre, and its half
+// extents (a circle's radius in both), never negative.
+struct PlacedHitBox {
+    int32_t shape = HitBox::circle;
+    Vector2 centre;
+    Vector2 half;
+};
+
+// The offset follows the entity's scale, sign and all, so a mirrored entity
+// mirrors its boxes; the size takes the scale's size only. A circle's radius
+// follows the x scale.
+PlacedHitBox PlaceHitBox(const HitBox& box, const Transform& transform);
+
+// Whether two placed boxes overlap; touching counts. A circle meets a
+// rectangle as the square around it, so it hits past the rectangle's
+// corners too.
+bool HitBoxesOverlap(const PlacedHitBox& a, const PlacedHitBox& b);
 
 } // namespace Trel

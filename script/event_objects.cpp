@@ -4,12 +4,14 @@
 #include "core/event_system.h"
 #include "core/game.h"
 #include "physics/contact_record.h"
+#include "physics/hit_record.h"
 #include "script/script_object.h"
 #include "script/script_values.h"
 
 namespace Trel {
 
 ScriptTemplate UpdateEvent::scriptTemplate("UpdateEvent");
+ScriptTemplate HitRecord::scriptTemplate("HitEvent");
 ScriptTemplate ContactRecord::scriptTemplate("CollisionEvent");
 
 namespace {
@@ -46,6 +48,11 @@ template <class Record> void GetOtherEntity(v8::Local<v8::Name>, const Getter& i
     });
 }
 
+template <int32_t Hit::*kind> void GetKind(v8::Local<v8::Name>, const Getter& info) {
+    OnFacts<Hit>(info, HitRecord::scriptTemplate,
+                 [&](const Hit& hit) { info.GetReturnValue().Set(hit.*kind); });
+}
+
 // A new plain object at every read: changing it changes nothing.
 void GetCollisionNormal(v8::Local<v8::Name>, const Getter& info) {
     OnFacts<Contact>(info, ContactRecord::scriptTemplate, [&](const Contact& contact) {
@@ -64,6 +71,21 @@ void UpdateEvent::BindScript(v8::Isolate* isolate) {
 }
 
 void UpdateEvent::ReleaseScriptTemplate() {
+    scriptTemplate.Release();
+}
+
+void HitRecord::BindScript(v8::Isolate* isolate) {
+    ScriptEntry entry(isolate, ScriptEntry::Context::Skip);
+    const v8::Local<v8::ObjectTemplate> made = scriptTemplate.Build(isolate);
+    AddGetters(made, {
+                         {"otherID", GetOtherId<HitRecord>},
+                         {"otherEntity", GetOtherEntity<HitRecord>},
+                         {"myType", GetKind<&Hit::myKind>},
+                         {"otherType", GetKind<&Hit::otherKind>},
+                     });
+}
+
+void HitRecord::ReleaseScriptTemplate() {
     scriptTemplate.Release();
 }
 

@@ -3,6 +3,7 @@
 #include "core/native_types.h"
 #include "core/space.h"
 #include "physics/contact_record.h"
+#include "physics/hit_record.h"
 #include "script/event_objects.h"
 #include "script/user_component.h"
 #include "script/value_objects.h"
@@ -22,14 +23,10 @@ struct TemplateBuild {
 // The engine's own templates, numbered among the native types' ones (see
 // core/native_types.cpp).
 const TemplateBuild engineTemplates[] = {
-    {1, Entity::BindScript},
-    {7, Space::BindScript},
-    {8, Camera::BindScript},
-    {9, Transform::BindScript},
-    {10, Clickable::BindScript},
-    {11, UserComponent::BindModuleScript},
-    {14, UpdateEvent::BindScript},
-    // The hit event's template joins at 15.
+    {1, Entity::BindScript},         {7, Space::BindScript},
+    {8, Camera::BindScript},         {9, Transform::BindScript},
+    {10, Clickable::BindScript},     {11, UserComponent::BindModuleScript},
+    {14, UpdateEvent::BindScript},   {15, HitRecord::BindScript},
     {16, ContactRecord::BindScript},
 };
 } // namespace
@@ -71,6 +68,7 @@ void Game::ReleaseEngineTemplates() {
     Entity::ReleaseScriptTemplate();
     Clickable::ReleaseScriptTemplate();
     UpdateEvent::ReleaseScriptTemplate();
+    HitRecord::ReleaseScriptTemplate();
     ContactRecord::ReleaseScriptTemplate();
 }
 

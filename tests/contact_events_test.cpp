@@ -1,8 +1,8 @@
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
-#include "event_fixture.h"
 #include "physics/rigid_body.h"
+#include "record_event_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +15,15 @@ namespace {
 const std::vector<Vector2> unitBox = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
 
 // Bodies that stand still unless a test moves them: no gravity, and a
-// contact is reported without being resolved. Scripts reach the test's
-// entities by name through `e`, and log through `note(id, text)`, which
-// prefixes the number of the fixed step.
-struct ContactWorld : testing::EventWorld {
+// contact is reported without being resolved. Each tick is a fixed step.
+struct ContactWorld : testing::RecordEventWorld {
     void SetUp() override {
-        EventWorld::SetUp();
+        RecordEventWorld::SetUp();
         RigidBody::RegisterType();
-        SetGlobalFunction("readd", &ReaddCallback, this);
-        Run("var e = {}, step = 0;"
-            "function note(text) { log.push(step + ' ' + text); }"
-            "function listen(name, event, f) {"
-            "  connect('entity', e[name].id, event, {owner_id: e[name].id}, f); }"
-            "function logAll(name) {"
-            "  ['Start', 'Persist', 'End'].forEach(function (kind) {"
-            "    listen(name, 'onCollision' + kind, function (self, c) {"
-            "      note(self.name + ' ' + kind + ' ' + (c.otherEntity ? c.otherEntity.name :"
-            "                                             'gone')); }); }); }");
+        rebuiltType = "RigidBody";
+        Run("function logAll(name) {"
+            "  logEvents(name, 'onCollision', function (c) { return named(c.otherEntity); });"
+            "}");
     }
 
     Entity& Make(const std::string& name, Vector2 at, bool ghost = true, Space* in = nullptr,
@@ -44,36 +36,21 @@ struct ContactWorld : testing::EventWorld {
         body.SetBool("ghost", ghost);
         body.SetFloat("gravityScale", 0);
         entity.InitializeComponents();
-        Run("e['" + name + "'] = {id: " + std::to_string(entity.id) + ", name: '" + name + "'};");
+        Name(entity);
         return entity;
     }
 
     void Steps(int count) {
-        for (int i = 0; i < count; ++i) {
-            Run("++step;");
-            RigidBody::FixedStep(fixedStep);
-        }
+        Ticks(count, [] { RigidBody::FixedStep(fixedStep); });
     }
 
-    std::string Log() { return Run("var text = log.join('\\n'); log = []; text"); }
-
-    // readd(id): the entity's body is removed and a new one added and
-    // initialised, as a handler that rebuilds its body does.
-    static void ReaddCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
-        auto& world = testing::DataOf<ContactWorld>(info);
-        Entity* entity = world.EntityOf(info[0]);
-        if (!entity)
-            return;
-        const int32_t slot = static_cast<RigidBody&>(*entity->GetComponent("RigidBody")).poolIndex;
-        entity->RemoveComponent("RigidBody");
-        auto& body = static_cast<RigidBody&>(*entity->AddComponent("RigidBody").Get());
+    Component& Rebuild(Entity& entity) override {
+        Component& body = *entity.AddComponent("RigidBody").Get();
         body.SetPointList("bodyPoints", unitBox);
         body.SetBool("ghost", true);
         body.Initialize();
-        world.reusedSlot = body.poolIndex == slot;
+        return body;
     }
-
-    bool reusedSlot = false;
 };
 
 TEST_F(ContactWorld, EventsFollowTheStepThatFoundTheContactOnBothBodies) {
@@ -103,7 +80,7 @@ TEST_F(ContactWorld, OneContactIsOneObjectFromStartToEnd) {
     Make("floor", {0, -0.9f});
     Run("var kept = null;"
         "listen('mover', 'onCollisionStart', function (self, c) {"
-        "  note('start ' + c.mark); c.mark = step; kept = c;"
+        "  note('start ' + c.mark); c.mark = tick; kept = c;"
         "  var a = c.collisionNormal, b = c.collisionNormal; a.x = 9;"
         "  note([c.otherID, a !== b, b.x, b.y].join()); });"
         "listen('mover', 'onCollisionStart', function (self, c) { note('second ' + c.mark); });"
@@ -131,7 +108,7 @@ TEST_F(ContactWorld, AHandlerThatRemovesItsBodyEndsTheBodysEventsForTheStep) {
     // by destroying the entity or by rebuilding the body in its slot.
     for (const std::string how : {"destroy", "readd"}) {
         SCOPED_TRACE(how);
-        Run("step = 0;");
+        Run("tick = 0;");
         Make("mover", {0, 0});
         Make("left", {-0.8f, 0});
         Make("right", {0.8f, 0});

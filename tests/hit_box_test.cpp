@@ -1,0 +1,233 @@
+#include "core/entity.h"
+#include "core/game.h"
+#include "core/space.h"
+#include "core/transform.h"
+#include "graphics/debug_draw.h"
+#include "graphics/render_buffer.h"
+#include "physics/hit_box_manager.h"
+#include "record_event_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Trel {
+namespace {
+
+HitBox Rect(Vector2 offset, Vector2 half, int32_t kind = 0) {
+    return {kind, HitBox::rectangle, offset, half.x, half.y};
+}
+HitBox Circle(Vector2 offset, float radius, int32_t kind = 0) {
+    return {kind, HitBox::circle, offset, radius, 0.0f};
+}
+
+PlacedHitBox Placed(const HitBox& box, Vector2 at, Vector2 scale = {1, 1}) {
+    Transform transform;
+    transform.translation = at;
+    transform.scale = scale;
+    return PlaceHitBox(box, transform);
+}
+
+TEST(HitBoxes, Overlaps) {
+    const HitBox unitRect = Rect({0, 0}, {1, 1});
+    const HitBox unitCircle = Circle({0, 0}, 1);
+    struct Case {
+        const char* what;
+        PlacedHitBox a, b;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"touching rectangles", Placed(unitRect, {0, 0}), Placed(unitRect, {2, 0}), true},
+        {"rectangles apart", Placed(unitRect, {0, 0}), Placed(unitRect, {2.01f, 0}), false},
+        {"rectangles touching above", Placed(unitRect, {0, 0}), Placed(unitRect, {0.5f, 2}), true},
+        {"circles touching", Placed(unitCircle, {0, 0}), Placed(unitCircle, {2, 0}), true},
+        {"circles apart", Placed(unitCircle, {0, 0}), Placed(unitCircle, {2.01f, 0}), false},
+        {"circles off each other's diagonal", Placed(unitCircle, {0, 0}),
+         Placed(unitCircle, {1.5f, 1.5f}), false},
+        // A circle meets a rectangle as its square, past the corner too.
+        {"circle past a corner", Placed(unitRect, {0, 0}),
+         Placed(Circle({0, 0}, 0.5f), {1.4f, 1.4f}), true},
+        {"rectangle past a circle's corner", Placed(Circle({0, 0}, 0.5f), {1.4f, 1.4f}),
+         Placed(unitRect, {0, 0}), true},
+        {"circle beyond the corner", Placed(unitRect, {0, 0}),
+         Placed(Circle({0, 0}, 0.5f), {1.6f, 1.6f}), false},
+        // The offset follows the scale's sign, the size its size.
+        {"mirrored offset", Placed(Rect({1, 0}, {0.25f, 0.25f}), {0, 0}, {-1, 1}),
+         Placed(unitRect, {-2, 0}), true},
+        {"mirrored size", Placed(Rect({0, 0}, {1, 1}), {0, 0}, {-2, -1}), Placed(unitRect, {3, 0}),
+         true},
+        {"mirrored radius", Placed(unitCircle, {0, 0}, {-2, 1}), Placed(unitCircle, {3, 0}), true},
+        {"scaled radius", Placed(unitCircle, {0, 0}, {0.5f, 4}), Placed(unitCircle, {0, 1.6f}),
+         false},
+        {"a place that is no number", Placed(unitRect, {NAN, 0}), Placed(unitRect, {0, 0}), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HitBoxesOverlap(c.a, c.b), c.hit) << c.what;
+}
+
+// Managers moved through the game update: each tick is a frame.
+struct HitWorld : testing::RecordEventWorld {
+    void SetUp() override {
+        RecordEventWorld::SetUp();
+        HitBoxManager::RegisterType();
+        rebuiltType = "HitBoxManager";
+        Run("function logAll(name) {"
+            "  logEvents(name, 'onHit', function (hit) {"
+            "    return [named(hit.otherEntity), hit.myType, hit.otherType].join(' '); }); }");
+    }
+
+    Entity& Make(const std::string& name, Vector2 at, const std::vector<HitBox>& boxes,
+                 Space* in = nullptr) {
+        Entity& entity = *(in ? in : space)->CreateEntity(name).Get();
+        entity.transform.translation = at;
+        entity.AddComponent("HitBoxManager");
+        entity.InitializeComponents();
+        ManagerOf(entity).boxes = boxes;
+        Name(entity);
+        return entity;
+    }
+
+    static HitBoxManager& ManagerOf(Entity& entity) {
+        return static_cast<HitBoxManager&>(*entity.GetComponent("HitBoxManager").Get());
+    }
+
+    void Frames(int count) {
+        Ticks(count, [this] { t.game->Update(fixedStep); });
+    }
+
+    // A new manager has no boxes.
+    Component& Rebuild(Entity& entity) override { return *entity.AddComponent("HitBoxManager"); }
+};
+
+TEST_F(HitWorld, DamageAgainstBodyHitsBothSidesInTheFrameOfTheOverlap) {
+    // Two damage boxes reach the victim's body: still one hit per side.
+    Make(
+        "attacker", {0, 0},
+        {Rect({1, 0}, {0.5f, 0.5f}, 2), Rect({1, 0.2f}, {0.5f, 0.5f}, 2), Circle({0, 0}, 0.5f, 1)});
+    Entity& victim = Make("victim", {1.5f, 0}, {Circle({0, 0}, 0.5f, 1)});
+    Run("logAll('attacker'); logAll('victim');");
+    Frames(2);
+    EXPECT_EQ(Log(), "1 attacker Start victim 2 1\n1 victim Start attacker 1 2\n"
+                     "2 attacker Persist victim 2 1\n2 victim Persist attacker 1 2");
+
+    // New boxes of the same kinds go on with the same hit; other kinds
+    // make another one.
+    ManagerOf(victim).boxes = {Rect({0, 0}, {0.4f, 0.4f}, 1), Rect({0, 0}, {0.4f, 0.4f}, 3)};
+    Frames(1);
+    EXPECT_EQ(Log(), "3 attacker Start victim 2 3\n3 attacker Persist victim 2 1\n"
+                     "3 victim Start attacker 3 2\n3 victim Persist attacker 1 2");
+    victim.transform.translation = {5, 0};
+    Frames(2);
+    EXPECT_EQ(Log(), "4 attacker End victim 2 1\n4 attacker End victim 2 3\n"
+                     "4 victim End attacker 1 2\n4 victim End attacker 3 2");
+}
+
+TEST_F(HitWorld, OneHitIsOneObjectFromStartToEnd) {
+    Make("attacker", {0, 0}, {Rect({0, 0}, {1, 1}, 2)});
+    Entity& victim = Make("victim", {1, 0}, {Rect({0, 0}, {1, 1}, 1)});
+    Run("var kept = null;"
+        "listen('attacker', 'onHitStart', function (self, hit) { hit.mark = tick; kept = hit; });"
+        "['onHitPersist', 'onHitEnd'].forEach(function (name) {"
+        "  listen('attacker', name, function (self, hit) {"
+        "    note(name + ' ' + hit.mark + ' ' + (hit === kept)); }); });");
+    Frames(2);
+    EXPECT_EQ(Run("[kept.otherID, kept.otherEntity, kept.myType, kept.otherType].join()"), ",,,");
+    victim.transform.translation = {5, 0};
+    Frames(1);
+    EXPECT_EQ(Log(), "2 onHitPersist 1 true\n3 onHitEnd 1 true");
+}
+
+TEST_F(HitWorld, APausedManagerIsSilentWhileItsBoxesStillHit) {
+    Space& other = t.game->CreateSpace("other");
+    Make("attacker", {0, 0}, {Rect({0, 0}, {1, 1}, 2)});
+    Make("sleeper", {1, 0}, {Rect({0, 0}, {1, 1}, 1)}, &other);
+    other.paused = true;
+    Run("logAll('attacker'); logAll('sleeper');");
+    Frames(2);
+    EXPECT_EQ(Log(), "1 attacker Start sleeper 2 1\n2 attacker Persist sleeper 2 1");
+    other.paused = false;
+    Frames(1);
+    EXPECT_EQ(Log(), "3 attacker Persist sleeper 2 1\n3 sleeper Start attacker 1 2");
+}
+
+TEST_F(HitWorld, AHandlerThatRemovesItsManagerEndsTheManagersEventsForTheFrame) {
+    for (const std::string how : {"destroy", "readd"}) {
+        SCOPED_TRACE(how);
+        Run("tick = 0;");
+        Make("attacker", {0, 0}, {Rect({0, 0}, {1, 1}, 2)});
+        Make("left", {-1, 0}, {Rect({0, 0}, {0.5f, 0.5f}, 1)});
+        Make("right", {1, 0}, {Rect({0, 0}, {0.5f, 0.5f}, 1)});
+        Run("logAll('left'); logAll('right');"
+            "listen('attacker', 'onHitStart', function (self, hit) {"
+            "  note('attacker Start ' + hit.otherEntity.name); " +
+            how + "(e.attacker.id); });");
+        const std::string attacker = how == "destroy" ? "gone" : "attacker";
+        Frames(1);
+        EXPECT_EQ(Log(), "1 attacker Start left\n1 left Start " + attacker +
+                             " 1 2\n1 right Start " + attacker + " 1 2");
+        if (how == "readd") {
+            EXPECT_TRUE(reusedSlot) << "the new manager took the old one's slot";
+        }
+        // The new manager has no boxes: the others' hits end either way.
+        Frames(1);
+        EXPECT_EQ(Log(), "2 left End " + attacker + " 1 2\n2 right End " + attacker + " 1 2");
+        for (const char* name : {"attacker", "left", "right"}) {
+            if (Entity* entity = space->FindEntityByName(name).Get())
+                entity->Destroy();
+        }
+    }
+}
+
+// Each test of a rectangle queues its outline, in its kind's colour; a
+// circle shows its four extremes against a rectangle only. The outline of a
+// rectangle tested against another goes through the camera of the tested
+// side's space.
+TEST_F(HitWorld, TestsQueueTheOutlinesOfTheBoxesTheyTest) {
+    t.game->debugDraw = std::make_unique<DebugDraw>();
+    Space& hud = t.game->CreateSpace("hud");
+    Entity& striker = Make("striker", {0, 0}, {Rect({0, 0}, {1, 0.5f}, 2)});
+    Entity& target =
+        Make("target", {3, 0}, {Circle({0, 0}, 0.5f, 1), Rect({0, 1}, {0.5f, 0.5f}, 7)}, &hud);
+    Frames(1);
+
+    struct Figure {
+        float x, y, width;
+        Color colour;
+        int32_t camera;
+    };
+    const Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, white{1, 1, 1, 1};
+    const Figure struck{0, 0, 2, red, 0};
+    const auto tested = [&](int32_t camera) { return Figure{3, 1, 1, white, camera}; };
+    const auto point = [&](float x, float y) { return Figure{x, y, 0.1f, green, 1}; };
+    const Figure strikerInHud{0, 0, 2, red, 1};
+    const std::vector<Figure> wanted = {
+        struck,         point(3.5f, 0),  point(2.5f, 0), point(3, 0.5f), point(3, -0.5f),
+        struck,         tested(0),       struck,         point(3.5f, 0), point(2.5f, 0),
+        point(3, 0.5f), point(3, -0.5f), tested(1),      strikerInHud,
+    };
+    const std::vector<DebugInstance>& queued = t.game->WriteBuffer().debugBoxes;
+    ASSERT_EQ(queued.size(), wanted.size());
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        EXPECT_EQ(queued[i].position.x, wanted[i].x) << i;
+        EXPECT_EQ(queued[i].position.y, wanted[i].y) << i;
+        EXPECT_EQ(queued[i].scale.x, wanted[i].width) << i;
+        EXPECT_EQ(queued[i].colour.r, wanted[i].colour.r) << i;
+        EXPECT_EQ(queued[i].colour.g, wanted[i].colour.g) << i;
+        EXPECT_EQ(queued[i].colour.b, wanted[i].colour.b) << i;
+        EXPECT_EQ(queued[i].cameraIndex, wanted[i].camera) << i;
+    }
+
+    // Circles against circles show nothing.
+    striker.Destroy();
+    target.Destroy();
+    t.game->WriteBuffer().debugBoxes.clear();
+    Make("one", {0, 0}, {Circle({0, 0}, 1, 2)});
+    Make("two", {1, 0}, {Circle({0, 0}, 1, 1)});
+    Frames(1);
+    EXPECT_TRUE(t.game->WriteBuffer().debugBoxes.empty());
+}
+
+} // namespace
+} // namespace Trel
