@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/clickable.h"
 #include "core/handlet.h"
 #include "core/scriptable.h"
 #include "core/transform.h"
-#include "input/clickable.h"
 
 #include <json/forwards.h>
 

@@ -7,7 +7,7 @@
 #include "core/space.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/window.h"
-#include "input/clickable.h"
+#include "input/click_resolver.h"
 #include "input/editor_cursor.h"
 #include "input/input.h"
 #include "platform/affinity.h"
@@ -122,7 +122,7 @@ void Game::Initialize() {
     serializeLiveCamera = false;
     StartUp();
     editorCursor = std::make_unique<EditorCursor>();
-    Clickable::ResetCaptures();
+    ClickResolver::ResetCaptures();
     if (!restarting) {
         lastArchetype.clear();
         // A developer build hears of every error the GPU raises (a test
@@ -287,7 +287,7 @@ void Game::Update(float dt) {
     UpdateSpaceScripts(scaled, dt);
     if (sound)
         sound->Update();
-    Clickable::ResolveClicks(editorCursor && editorCursor->active);
+    ClickResolver::Resolve(editorCursor && editorCursor->active);
     if (editorCursor)
         editorCursor->Update();
     UpdateNativePools(UpdateStage::Drawing, scaled);
@@ -304,7 +304,7 @@ void Game::UpdateSpaceScripts(float scaled, float dt) {
                 DispatchUpdateEvent(*space.events, "onFrameUpdate", dt);
         }
         for (Entity& entity : space.entities)
-            Clickable::Update(entity);
+            ClickResolver::Update(entity);
         space.camera.Update(scaled);
     }
 }
@@ -383,7 +383,7 @@ void Game::RunEditorActions() {
     Space* main = FindSpaceByName("main");
     if (Input::CheckSystemInput("create_terrain_at_mouse") && main) {
         if (Entity* terrain = CreateTerrain(*main).Get()) {
-            terrain->transform.translation = main->MouseToWorld();
+            terrain->transform.translation = MouseToWorld(*main);
             editorCursor->selectedId = terrain->id;
         }
     }

@@ -2,20 +2,11 @@
 
 #include "core/event_system.h"
 #include "core/game.h"
-#include "graphics/sprite.h"
-#include "graphics/window.h"
-#include "input/input.h"
 
 namespace Trel {
 
 namespace {
 uint32_t lastSpaceSerial = 0;
-
-Vector2 ClientSize() {
-    if (!game->window)
-        return {};
-    return {static_cast<float>(game->window->width), static_cast<float>(game->window->height)};
-}
 } // namespace
 
 Space::Space(std::string spaceName)
@@ -97,28 +88,6 @@ void Space::UnregisterName(const Entity& entity) {
             return;
         }
     }
-}
-
-Vector2 Space::MouseToWorld() const {
-    return ScreenToWorld(
-        {static_cast<float>(Input::cursor.x), static_cast<float>(Input::cursor.y)});
-}
-
-Vector2 Space::ScreenToWorld(Vector2 pixel) const {
-    const Vector2 client = ClientSize();
-    return camera.ScreenToWorld(pixel, client.x, client.y);
-}
-
-bool Space::IsOnScreen(const Entity& entity) const {
-    // Only a sprite with an image selected can be measured.
-    const auto* sprite = dynamic_cast<const Sprite*>(entity.GetComponent("Sprite").Get());
-    if (!sprite || !sprite->imageRecord)
-        return true;
-    Vector2 centre;
-    Vector2 size;
-    Sprite::Footprint(*sprite->imageRecord, entity.transform.translation, entity.transform.scale,
-                      &centre, &size);
-    return Sprite::MayShow(camera, centre, size);
 }
 
 } // namespace Trel

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/camera.h"
 #include "core/entity.h"
 #include "core/handlet.h"
 #include "core/vector2.h"
-#include "graphics/camera.h"
 
 #include <cstdint>
 #include <deque>
@@ -58,14 +58,6 @@ class Space : public Scriptable {
     // Fills tree with the space's JSON tree, in the keys of a level file's
     // space, with the trees of its alive entities.
     void Serialize(Json::Value& tree);
-
-    // The world point under the polled mouse cursor, or under a client pixel,
-    // through the live camera.
-    Vector2 MouseToWorld() const;
-    Vector2 ScreenToWorld(Vector2 pixel) const;
-    // Whether the entity's sprite may show in the live camera; true for
-    // whatever cannot be measured.
-    bool IsOnScreen(const Entity& entity) const;
 
     // The space's one script object, bound to the space's address at every
     // call; empty while the run has no space template. Every native function

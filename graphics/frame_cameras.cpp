@@ -1,6 +1,6 @@
 #include "graphics/frame_cameras.h"
 
-#include "graphics/camera.h"
+#include "core/camera.h"
 
 #include <cmath>
 #include <utility>

@@ -88,6 +88,18 @@ bool Sprite::MayShow(const Camera& camera, Vector2 centre, Vector2 size) {
                           static_cast<float>(game->window->height));
 }
 
+bool Sprite::IsOnScreen(const Space& space, const Entity& entity) {
+    // Only a sprite with an image selected can be measured.
+    const auto* sprite = dynamic_cast<const Sprite*>(entity.GetComponent("Sprite").Get());
+    if (!sprite || !sprite->imageRecord)
+        return true;
+    Vector2 centre;
+    Vector2 size;
+    Footprint(*sprite->imageRecord, entity.transform.translation, entity.transform.scale, &centre,
+              &size);
+    return MayShow(space.camera, centre, size);
+}
+
 void Sprite::Update(float) {
     Entity* owner = this->owner.Get();
     if (!owner || !owner->space)

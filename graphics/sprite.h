@@ -45,6 +45,9 @@ class Sprite : public SystemComponent<Sprite> {
     // Whether a footprint may show through the camera in the game's window;
     // true while the window has no height to measure the view by.
     static bool MayShow(const Camera& camera, Vector2 centre, Vector2 size);
+    // Whether the entity's sprite may show in the space's live camera; true
+    // for whatever cannot be measured.
+    static bool IsOnScreen(const Space& space, const Entity& entity);
 
     ScriptTemplate* ObjectTemplate() override { return &scriptTemplate; }
     // The run's sprite template: built on the first frame, released when the

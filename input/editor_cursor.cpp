@@ -6,7 +6,7 @@
 #include "core/space.h"
 #include "graphics/debug_draw.h"
 #include "graphics/graphics_manager.h"
-#include "input/clickable.h"
+#include "input/click_resolver.h"
 #include "input/input.h"
 
 #include <cstdio>
@@ -48,18 +48,18 @@ void EditorCursor::Update() {
     if (Input::mouseState[1] == ButtonPressed) {
         ConsolePrintLine("Mouse position in main space is ", positionTitleColour, 0);
         if (main) {
-            const Vector2 mouse = main->MouseToWorld();
+            const Vector2 mouse = MouseToWorld(*main);
             ConsolePrintLine(Formatted("x : %.4f ", mouse.x), positionColour, 0);
             ConsolePrintLine(Formatted("y : %.4f ", mouse.y), positionColour, 0);
         }
     }
-    if (Input::mouseState[0] == ButtonPressed && Clickable::capturedId[0] != selectedId)
-        selectedId = Clickable::capturedId[0];
+    if (Input::mouseState[0] == ButtonPressed && ClickResolver::capturedId[0] != selectedId)
+        selectedId = ClickResolver::capturedId[0];
     if (Input::mouseState[2] == ButtonPressed)
         panStart = {static_cast<float>(Input::cursor.x), static_cast<float>(Input::cursor.y)};
     if (Input::mouseState[2] == ButtonHeld && main) {
         if (game->debugDraw) {
-            const Vector2 start = main->ScreenToWorld(panStart);
+            const Vector2 start = ScreenToWorld(*main, panStart);
             game->debugDraw->DrawPoint(main->index, start.x, start.y, red);
         }
         // Screen y grows downwards, world y upwards.
@@ -86,7 +86,7 @@ void EditorCursor::QueueGizmos() const {
 
 Handlet<Entity> EditorCursor::CreateEntityAtMouse(Space& space, const std::string& archetypeName) {
     const Handlet<Entity> made =
-        space.CreateEntityAt(archetypeName, space.MouseToWorld(), archetypeName);
+        space.CreateEntityAt(archetypeName, MouseToWorld(space), archetypeName);
     if (const Entity* entity = made.Get())
         selectedId = entity->id;
     return Initialized(made);

@@ -1,5 +1,8 @@
 #include "input/input.h"
 
+#include "core/game.h"
+#include "core/space.h"
+#include "graphics/window.h"
 #include "input/action_tables.h"
 #include "platform/random.h"
 
@@ -146,6 +149,17 @@ bool Input::CheckInput(const std::string& name) {
 
 bool Input::CheckSystemInput(const std::string& name) {
     return CheckAction(systemActions, name);
+}
+
+Vector2 MouseToWorld(const Space& space) {
+    return ScreenToWorld(
+        space, {static_cast<float>(Input::cursor.x), static_cast<float>(Input::cursor.y)});
+}
+
+Vector2 ScreenToWorld(const Space& space, Vector2 pixel) {
+    const float width = game->window ? static_cast<float>(game->window->width) : 0.0f;
+    const float height = game->window ? static_cast<float>(game->window->height) : 0.0f;
+    return space.camera.ScreenToWorld(pixel, width, height);
 }
 
 } // namespace Trel

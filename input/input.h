@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/vector2.h"
 #include "input/action_map.h"
 #include "platform/input_devices.h"
 
@@ -8,6 +9,8 @@
 #include <string>
 
 namespace Trel {
+
+class Space;
 
 // One key or button at one poll, from its down flag then and at the poll
 // before.
@@ -88,5 +91,10 @@ class Input {
 
 // The method at the last polled frame; a change prints the input-mode line.
 extern InputMethod previousInputMethod;
+
+// The world point under the polled mouse cursor, or under a client pixel of
+// the game's window, through the space's live camera.
+Vector2 MouseToWorld(const Space& space);
+Vector2 ScreenToWorld(const Space& space, Vector2 pixel);
 
 } // namespace Trel

@@ -5,6 +5,7 @@
 #include "core/game.h"
 #include "core/space.h"
 #include "graphics/debug_draw.h"
+#include "graphics/sprite.h"
 #include "physics/collision_step.h"
 #include "physics/vector_math.h"
 #include "physics/world_shape.h"
@@ -189,7 +190,7 @@ void RigidBody::StepCollisions() {
         slot.checkpoint = entity->HasComponent("Checkpoint");
         const bool paused = entity->space && entity->space->paused;
         if (!paused) {
-            rigidBody.body.active = !entity->space || entity->space->IsOnScreen(*entity);
+            rigidBody.body.active = !entity->space || Sprite::IsOnScreen(*entity->space, *entity);
             slot.leads = rigidBody.body.active;
         }
     }

@@ -1,7 +1,7 @@
+#include "core/camera.h"
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
-#include "graphics/camera.h"
 #include "script/script_values.h"
 #include "script/transform_object.h"
 

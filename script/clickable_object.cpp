@@ -1,5 +1,6 @@
+#include "core/clickable.h"
 #include "core/entity.h"
-#include "input/clickable.h"
+#include "input/input.h"
 #include "script/script_object.h"
 #include "script/script_values.h"
 

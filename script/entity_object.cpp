@@ -4,6 +4,7 @@
 #include "core/event_system.h"
 #include "core/game.h"
 #include "core/space.h"
+#include "graphics/sprite.h"
 #include "script/script_values.h"
 #include "script/transform_object.h"
 #include "script/user_component.h"
@@ -131,7 +132,7 @@ void OnScreen(const v8::FunctionCallbackInfo<v8::Value>& info) {
     const ScriptCall<EntityIn> call(info);
     const Entity* entity = call.Receiver();
     if (entity && entity->space)
-        info.GetReturnValue().Set(entity->space->IsOnScreen(*entity));
+        info.GetReturnValue().Set(Sprite::IsOnScreen(*entity->space, *entity));
 }
 
 void FollowEntity(const v8::FunctionCallbackInfo<v8::Value>& info) {

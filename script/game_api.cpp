@@ -199,7 +199,7 @@ void GetMousePosition(const Method& info) {
         return;
     v8::Local<v8::Object> position;
     // Should making it fail, its exception goes back to the caller.
-    if (ScriptPoint(entry.Entered(), main->MouseToWorld()).ToLocal(&position))
+    if (ScriptPoint(entry.Entered(), MouseToWorld(*main)).ToLocal(&position))
         info.GetReturnValue().Set(position);
 }
 

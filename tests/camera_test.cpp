@@ -1,9 +1,9 @@
+#include "core/camera.h"
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
 #include "event_fixture.h"
 #include "game_fixture.h"
-#include "graphics/camera.h"
 #include "platform/random.h"
 #include "recording_console.h"
 

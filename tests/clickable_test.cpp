@@ -6,7 +6,7 @@
 #include "graphics/debug_draw.h"
 #include "graphics/sprite.h"
 #include "graphics/window.h"
-#include "input/clickable.h"
+#include "input/click_resolver.h"
 #include "input/editor_cursor.h"
 #include "input/input.h"
 #include "recording_console.h"
@@ -34,7 +34,7 @@ constexpr Mouse right{false, true, false, false, false};
 struct Clicking : ::testing::Test {
     void SetUp() override {
         nextEntityId = 0;
-        Clickable::ResetCaptures();
+        ClickResolver::ResetCaptures();
         Input::mouseDown = {};
         Input::previousMouseDown = {};
         Input::mouseState = {};
@@ -52,7 +52,7 @@ struct Clicking : ::testing::Test {
     }
     void TearDown() override {
         t.game->Shutdown();
-        Clickable::ResetCaptures();
+        ClickResolver::ResetCaptures();
         Input::cursor = {};
         Input::mouseDown = {};
         Input::previousMouseDown = {};
@@ -104,7 +104,7 @@ TEST_F(Clicking, ThePressGoesToTheFrontMostEntityByDepthThenId) {
         const Entity& loser = c.winner == 0 ? second : first;
         EXPECT_EQ(winner.clickable.states[0], ButtonPressed) << c.what;
         EXPECT_EQ(loser.clickable.states[0], ButtonUp) << c.what;
-        EXPECT_EQ(Clickable::capturedId[0], winner.id) << c.what;
+        EXPECT_EQ(ClickResolver::capturedId[0], winner.id) << c.what;
         Frame(none);
         first.Destroy();
         second.Destroy();
@@ -131,7 +131,7 @@ TEST_F(Clicking, PressHoldAndReleaseOverTheEntityOrAwayFromIt) {
             states.push_back(entity.clickable.states[0]);
         }
         EXPECT_EQ(states, (std::vector<int>{1, 2, 2, c.released, 0})) << c.what;
-        EXPECT_FALSE(Clickable::captured[0]) << c.what;
+        EXPECT_FALSE(ClickResolver::captured[0]) << c.what;
         PointAt(0.0f, 0.0f);
         entity.Destroy();
     }
@@ -162,7 +162,7 @@ TEST_F(Clicking, OnlyTheSpaceMainIsPointedAt) {
     Frame(left);
     Frame(none);
     EXPECT_EQ(label.clickable.states[0], ButtonUp);
-    EXPECT_FALSE(Clickable::captured[0]);
+    EXPECT_FALSE(ClickResolver::captured[0]);
 }
 
 TEST_F(Clicking, TheEditorDragKeepsTheGrabOffsetAndNeedsTheActiveCursor) {
@@ -328,7 +328,7 @@ struct EditorRuns : ::testing::Test {
         savedSystem = Input::systemActions;
         savedGame = Input::gameActions;
         Input::autoplay = false;
-        Clickable::ResetCaptures();
+        ClickResolver::ResetCaptures();
     }
     void TearDown() override {
         Input::systemActions = savedSystem;
@@ -336,7 +336,7 @@ struct EditorRuns : ::testing::Test {
         Input::mouseDown = {};
         Input::previousMouseDown = {};
         Input::mouseState = {};
-        Clickable::ResetCaptures();
+        ClickResolver::ResetCaptures();
     }
     std::function<bool()> At(std::initializer_list<int> frames) {
         const std::vector<int> when(frames);
@@ -375,7 +375,7 @@ TEST_F(EditorRuns, TheConsoleSwitchRunsTheToolsInTheMainSpaceOfADeveloperBuild) 
             if (frames == 1) {
                 Space& main = t.game->CreateSpace("main");
                 main.camera.transform.translation = {3.0f, 4.0f};
-                mouse = main.MouseToWorld(); // until the zoom
+                mouse = MouseToWorld(main); // until the zoom
                 for (const char* name : {"GenericTerrain", "crate"})
                     t.game->resources.archetypes.emplace(name, Archetype(name));
                 t.game->lastArchetype = "crate";
@@ -418,12 +418,12 @@ TEST_F(EditorRuns, ACaptureEndsWithItsRun) {
         if (frames == 1 || frames == 3) {
             Space& main = t.game->CreateSpace("main");
             Entity& entity = *main.CreateEntity("").Get();
-            entity.transform.translation = main.MouseToWorld();
+            entity.transform.translation = MouseToWorld(main);
             entity.transform.translation.x += frames == 1 ? 0.0f : 100.0f;
             entity.transform.scale = {1.0f, 1.0f};
             t.input.devices.mouse[0] = true;
         } else if (frames == 2) {
-            capturedFirst = Clickable::captured[0] ? Clickable::capturedId[0] : -1;
+            capturedFirst = ClickResolver::captured[0] ? ClickResolver::capturedId[0] : -1;
         } else if (frames == 4) {
             heldState = t.game->FindEntityByID(0)->clickable.states[0];
             t.game->Quit();

@@ -268,7 +268,7 @@ TEST_F(GameApiWorld, MousePositionIsTheCursorInTheMainSpace) {
     space->camera.transform.translation = {4.0f, -2.0f};
     const platform::ClientPoint savedCursor = Input::cursor;
     Input::cursor = {1700, 100};
-    const Vector2 expected = space->MouseToWorld();
+    const Vector2 expected = MouseToWorld(*space);
     EXPECT_FLOAT_EQ(std::stof(Run("Trel.GetMousePosition().x")), expected.x);
     EXPECT_FLOAT_EQ(std::stof(Run("Trel.GetMousePosition().y")), expected.y);
     EXPECT_GT(expected.x, 4.0f);

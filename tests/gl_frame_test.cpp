@@ -1,9 +1,9 @@
 // Draws whole frames through OpenGL: these need a display (scripts/test runs
 // them under Xvfb at 1920x1080). Their names start with "GL".
+#include "core/camera.h"
 #include "core/game.h"
 #include "device_fixture.h"
 #include "gl_window.h"
-#include "graphics/camera.h"
 #include "graphics/debug_draw.h"
 #include "graphics/graphics_manager.h"
 

@@ -1,7 +1,7 @@
+#include "core/camera.h"
 #include "core/entity.h"
 #include "core/space.h"
 #include "game_fixture.h"
-#include "graphics/camera.h"
 #include "graphics/window.h"
 #include "input/input.h"
 
@@ -145,7 +145,7 @@ TEST_F(SpaceWorld, ScreenPointsMapThroughTheLiveCamera) {
         space.camera.transform.translation = c.cameraAt;
         space.camera.transform.rotation = c.rotation;
         space.camera.size = c.size;
-        const Vector2 world = space.ScreenToWorld(c.pixel);
+        const Vector2 world = ScreenToWorld(space, c.pixel);
         EXPECT_NEAR(world.x, c.world.x, 1e-4);
         EXPECT_NEAR(world.y, c.world.y, 1e-4);
     }
@@ -155,7 +155,7 @@ TEST_F(SpaceWorld, TheMouseMapsFromThePolledCursor) {
     UseWindow(1920, 1080);
     const platform::ClientPoint saved = Input::cursor;
     Input::cursor = {0, 1080};
-    const Vector2 world = space.MouseToWorld();
+    const Vector2 world = MouseToWorld(space);
     Input::cursor = saved;
     EXPECT_NEAR(world.x, -13.333333f, 1e-4);
     EXPECT_NEAR(world.y, -7.5f, 1e-4);

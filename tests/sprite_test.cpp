@@ -195,7 +195,7 @@ TEST_F(SpriteWorld, AnEmptyImageQueuesAndSelectsNothing) {
     EXPECT_EQ(SpriteOf(entity).imageRecord, nullptr);
     EXPECT_EQ(capture.console.text, "");
     // An entity that cannot be measured may always show.
-    EXPECT_TRUE(space->IsOnScreen(entity));
+    EXPECT_TRUE(Sprite::IsOnScreen(*space, entity));
 }
 
 TEST_F(SpriteWorld, TheImageSizeInUnitsTimesTheScaleIsDrawnAroundThePivot) {
@@ -257,7 +257,7 @@ TEST_F(SpriteWorld, SpritesOffTheViewOfTheWindowAreCulled) {
         entity.transform.scale.x = c.scaleX;
         EXPECT_EQ(Frame().size(), c.drawn ? 1u : 0u)
             << c.width << "x" << c.height << " at " << c.x << " scale " << c.scaleX;
-        EXPECT_EQ(space->IsOnScreen(entity), c.drawn)
+        EXPECT_EQ(Sprite::IsOnScreen(*space, entity), c.drawn)
             << c.width << "x" << c.height << " at " << c.x << " scale " << c.scaleX;
         entity.Destroy();
     }

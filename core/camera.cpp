@@ -1,4 +1,4 @@
-#include "graphics/camera.h"
+#include "core/camera.h"
 
 #include "core/angle.h"
 #include "core/console_log.h"

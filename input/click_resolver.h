@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/scriptable.h"
 #include "core/vector2.h"
 #include "input/input.h"
 
@@ -13,13 +12,9 @@ namespace Trel {
 
 class Entity;
 
-// A click record's state beyond the polled ones: the button that captured
-// the entity went up while the cursor was away from it.
-inline constexpr int ButtonReleasedOutside = 4;
-
-// An entity's mouse record: what each mouse entry did to the entity, as its
-// scripts read it. Only entities of the space "main" are ever pointed at.
-class Clickable : public Scriptable {
+// Which entity each mouse entry points at, and what it does to the entity's
+// click record.
+class ClickResolver {
   public:
     // The entity's own test, before the frame's clicks are resolved: moves
     // its released states on, ends its capture, and offers it as a
@@ -28,7 +23,7 @@ class Clickable : public Scriptable {
     // Gives every entry's front-most candidate the frame's mouse states,
     // captures it on a press, and, while `dragging`, moves the entity the
     // left button captured with the cursor.
-    static void ResolveClicks(bool dragging);
+    static void Resolve(bool dragging);
     // Every run starts with nothing captured: ids start again at 0, so a
     // capture kept from an earlier run would name some new entity.
     static void ResetCaptures();
@@ -38,16 +33,6 @@ class Clickable : public Scriptable {
     // without one).
     static bool Contains(const Entity& entity, Vector2 point);
     static float PickDepth(const Entity& entity);
-
-    // The entity's record object: bound to the entity's cell, so it reaches
-    // the record wherever the entity is kept. Needs an entered context.
-    static v8::Local<v8::Object> ScriptObject(Entity& entity);
-    static ScriptTemplate scriptTemplate;
-    static void BindScript(v8::Isolate* isolate);
-    static void ReleaseScriptTemplate();
-
-    // ButtonState values, or ButtonReleasedOutside, per mouse entry.
-    std::array<int, Input::mouseEntries> states{};
 
     // (depth, entity id) of the entities under the cursor this frame.
     static std::array<std::vector<std::pair<float, int32_t>>, Input::mouseEntries> candidates;

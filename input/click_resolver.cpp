@@ -1,5 +1,6 @@
-#include "input/clickable.h"
+#include "input/click_resolver.h"
 
+#include "core/clickable.h"
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
@@ -10,23 +11,23 @@
 
 namespace Trel {
 
-std::array<std::vector<std::pair<float, int32_t>>, Input::mouseEntries> Clickable::candidates;
-std::array<bool, Input::mouseEntries> Clickable::captured{};
-std::array<int32_t, Input::mouseEntries> Clickable::capturedId{-1, -1, -1, -1, -1};
-Vector2 Clickable::dragOffset;
+std::array<std::vector<std::pair<float, int32_t>>, Input::mouseEntries> ClickResolver::candidates;
+std::array<bool, Input::mouseEntries> ClickResolver::captured{};
+std::array<int32_t, Input::mouseEntries> ClickResolver::capturedId{-1, -1, -1, -1, -1};
+Vector2 ClickResolver::dragOffset;
 
-bool Clickable::Contains(const Entity& entity, Vector2 point) {
+bool ClickResolver::Contains(const Entity& entity, Vector2 point) {
     const Transform& transform = entity.transform;
     return std::fabs(point.x - transform.translation.x) < transform.scale.x * 0.5f &&
            std::fabs(point.y - transform.translation.y) < transform.scale.y * 0.5f;
 }
 
-float Clickable::PickDepth(const Entity& entity) {
+float ClickResolver::PickDepth(const Entity& entity) {
     const auto* sprite = dynamic_cast<const Sprite*>(entity.GetComponent("Sprite").Get());
     return sprite ? sprite->depth : 1.0f;
 }
 
-void Clickable::Update(Entity& entity) {
+void ClickResolver::Update(Entity& entity) {
     if (!entity.alive || !entity.space || entity.space->name != "main")
         return;
     std::array<int, Input::mouseEntries>& states = entity.clickable.states;
@@ -41,21 +42,21 @@ void Clickable::Update(Entity& entity) {
             break;
         case ButtonReleased:
             if (mine) {
-                states[entry] = Contains(entity, entity.space->MouseToWorld())
+                states[entry] = Contains(entity, MouseToWorld(*entity.space))
                                     ? ButtonReleased
                                     : ButtonReleasedOutside;
                 captured[entry] = false;
             }
             break;
         default:
-            if (Contains(entity, entity.space->MouseToWorld()))
+            if (Contains(entity, MouseToWorld(*entity.space)))
                 candidates[entry].emplace_back(PickDepth(entity), entity.id);
             break;
         }
     }
 }
 
-void Clickable::ResolveClicks(bool dragging) {
+void ClickResolver::Resolve(bool dragging) {
     for (size_t entry = 0; entry < candidates.size(); ++entry) {
         auto& list = candidates[entry];
         if (list.empty())
@@ -69,7 +70,7 @@ void Clickable::ResolveClicks(bool dragging) {
         if (Input::mouseState[entry] == ButtonPressed) {
             captured[entry] = true;
             capturedId[entry] = entity->id;
-            const Vector2 mouse = entity->space->MouseToWorld();
+            const Vector2 mouse = MouseToWorld(*entity->space);
             dragOffset = {entity->transform.translation.x - mouse.x,
                           entity->transform.translation.y - mouse.y};
         }
@@ -81,11 +82,11 @@ void Clickable::ResolveClicks(bool dragging) {
     Entity* held = game->FindEntityByID(capturedId[0]).Get();
     if (!held || held->clickable.states[0] != ButtonHeld)
         return;
-    const Vector2 mouse = held->space->MouseToWorld();
+    const Vector2 mouse = MouseToWorld(*held->space);
     held->transform.translation = {mouse.x + dragOffset.x, mouse.y + dragOffset.y};
 }
 
-void Clickable::ResetCaptures() {
+void ClickResolver::ResetCaptures() {
     for (auto& list : candidates)
         list.clear();
     captured.fill(false);
