@@ -1,6 +1,7 @@
 // The CPU side of a frame's sprites, per sprite: the sprites' update into the
 // write buffer, the depth sort of the completed buffer and the instance
 // build. The hand-off between them only switches buffer indices.
+#include "content/game_resources.h"
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
@@ -61,7 +62,7 @@ struct SpriteScene {
         game->window->width = 1920;
         game->window->height = 1080;
         Sprite::RegisterType();
-        Image& image = game->resources.images["dot"] = Image("dot", {textureHandle, 0});
+        Image& image = game->resources->images["dot"] = Image("dot", {textureHandle, 0});
         image.pixelsPerUnit = 32;
         space = &game->CreateSpace("main");
         space->camera.size = 33.75f;
@@ -93,7 +94,7 @@ void BM_SpriteFramePath(benchmark::State& state) {
         buffer.cameraViews.push_back(scene.space->camera.GetViewTransform());
         buffer.SortByDepth();
         const FrameCameras cameras = MakeFrameCameras(buffer.cameraViews, 1920, 1080);
-        BuildInstanceBatches(buffer, cameras, game.resources.images, frame);
+        BuildInstanceBatches(buffer, cameras, game.resources->images, frame);
         if (frame.instances.size() != static_cast<size_t>(state.range(0))) {
             state.SkipWithError("not every sprite was drawn");
             return;

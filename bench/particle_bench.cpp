@@ -2,6 +2,7 @@
 // ageing, colour, attractor, integration) and the queueing of its particles
 // into the write buffer, in a steady state where about one particle in sixty
 // dies and is replaced each frame.
+#include "content/game_resources.h"
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
@@ -27,7 +28,7 @@ struct EmitterScene {
         config.exeFolder = "/nonexistent";
         game = std::make_unique<Game>(std::move(config));
         ParticleEmitter::RegisterType();
-        game->resources.images["_particle_full"] = Image("_particle_full", {textureHandle, 0});
+        game->resources->images["_particle_full"] = Image("_particle_full", {textureHandle, 0});
         Space& space = game->CreateSpace("main");
         const auto each = static_cast<float>(particles / emitters);
         for (int64_t i = 0; i < emitters; ++i) {

@@ -1,4 +1,5 @@
 #include "content/animation.h"
+#include "content/game_resources.h"
 #include "content/json_file.h"
 #include "content/json_values.h"
 #include "core/game.h"
@@ -66,7 +67,7 @@ void Game::LoadAnimation(const std::string&, const std::string& path, void*) {
     for (const Json::Value& frame : root["frames"])
         frames.push_back(ReadFrame(frame));
 
-    Animation& animation = resources.animations[name];
+    Animation& animation = resources->animations[name];
     animation.name = name;
     if (looping)
         animation.looping = *looping;

@@ -1,4 +1,4 @@
-#include "content/archetype.h"
+#include "core/archetype.h"
 
 #include "content/json_file.h"
 #include "content/json_values.h"
@@ -7,42 +7,6 @@
 #include "core/game.h"
 
 namespace Trel {
-
-namespace {
-constexpr const char* archetypeErrorTitle = "Critical Archetype load error";
-
-std::string WhileLoading(const std::string& archetypeName) {
-    return "While loading archetype \"" + archetypeName + "\", attempted to add ";
-}
-} // namespace
-
-void Archetype::AddComponent(const std::string& componentName) {
-    if (components.try_emplace(componentName).second)
-        return;
-    ConsoleError(archetypeErrorTitle, WhileLoading(name) + "component \"" + componentName +
-                                          "\", but that component already exists in the "
-                                          "archetype.");
-}
-
-void Archetype::AddProperty(const std::string& componentName, const std::string& propertyName,
-                            const PropertyValue& value) {
-    const std::string attempted =
-        WhileLoading(name) + "property \"" + propertyName + "\" to component \"" + componentName;
-    const auto component = components.find(componentName);
-    if (component == components.end()) {
-        ConsoleError(archetypeErrorTitle,
-                     attempted + "\", but that component does not exist in the archetype (how "
-                                 "did this happen?!).");
-        return;
-    }
-    if (!component->second.try_emplace(propertyName, value).second)
-        ConsoleError(archetypeErrorTitle, attempted + "\", but that component already has that "
-                                                      "property defined in this archetype.");
-}
-
-void SetProperty(Component& component, const PropertyValue& value) {
-    component.SetByKind(value.name, value.kind, value);
-}
 
 void Game::LoadArchetype(const std::string& name, const std::string& path, void*) {
     Json::Value root;
@@ -97,7 +61,7 @@ void Game::LoadArchetype(const std::string& name, const std::string& path, void*
                             });
     }
     // The first file of a name, in listing order, keeps it.
-    resources.archetypes.try_emplace(name, std::move(archetype));
+    archetypes.try_emplace(name, std::move(archetype));
 }
 
 } // namespace Trel

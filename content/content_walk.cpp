@@ -225,7 +225,7 @@ void Game::LoadContent() {
 }
 
 void Game::UpdateLoadingScreen() {
-    RenderBuffer& buffer = renderBuffers[0];
+    RenderBuffer& buffer = (*renderBuffers)[0];
     if (buffer.texts.empty())
         return;
     TextDrawRequest& loading = buffer.texts.front();

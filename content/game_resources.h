@@ -1,7 +1,6 @@
 #pragma once
 
 #include "content/animation.h"
-#include "content/archetype.h"
 #include "content/material.h"
 #include "graphics/graphics_handle.h"
 #include "graphics/image.h"
@@ -9,6 +8,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Trel {
 
@@ -21,10 +21,17 @@ struct GameResources {
     std::unordered_map<std::string, Animation> animations;
     // Never emptied: the first definition of a name holds for the process.
     std::unordered_map<std::string, Material> materials;
-    std::unordered_map<std::string, Archetype> archetypes;
+    // Textures loaded under a name an earlier file had taken; written under
+    // resourceMutex by the texture workers, released on the main thread.
+    std::vector<GraphicsHandle> unkeptTextures;
+    // The file each texture name was taken from, while the workers run.
+    std::unordered_map<std::string, std::string> textureFiles;
 };
 
 // A texture's whole-texture image is named "_<texture>_full".
 std::string WholeTextureImageName(const std::string& texture);
+
+// Whether file name a comes before b in a folder's listing.
+bool ListsBefore(const std::string& a, const std::string& b);
 
 } // namespace Trel

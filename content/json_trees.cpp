@@ -91,8 +91,8 @@ void Entity::Serialize(Json::Value& tree) {
 
     const Archetype* source = nullptr;
     if (!archetype.empty()) {
-        const auto found = game->resources.archetypes.find(archetype);
-        if (found != game->resources.archetypes.end())
+        const auto found = game->archetypes.find(archetype);
+        if (found != game->archetypes.end())
             source = &found->second;
     }
     // Reading the values may run script that destroys the entity.

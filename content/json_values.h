@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/archetype.h"
+#include "core/archetype.h"
 #include "core/component_type.h"
 #include "core/vector2.h"
 

@@ -1,3 +1,4 @@
+#include "content/game_resources.h"
 #include "content/json_file.h"
 #include "core/console_log.h"
 #include "core/game.h"
@@ -43,17 +44,17 @@ void Game::LoadImageSheet(const std::string&, const std::string& path, void*) {
         const std::string name = nameValue.asString();
         const std::string textureName = entry["texture"].asString();
         ConsoleInfo("", "  " + name);
-        WriteImage(resources.images[name], name, TextureNamed(resources.textures, textureName),
+        WriteImage(resources->images[name], name, TextureNamed(resources->textures, textureName),
                    entry);
-        if (resources.images[name].pixelsPerUnit == 0) {
+        if (resources->images[name].pixelsPerUnit == 0) {
             ConsoleWarning("Image " + name + " has no \"pixelsPerUnit\"",
                            "It reads as 0 pixels per unit, so the image has no size in the world.");
         }
         if (entry["hasGlow"].asBool()) {
             // The glow twin keeps the base name: it is found by the image's
             // name plus "_glow", and drawn as part of that image.
-            WriteImage(resources.images[name + "_glow"], name,
-                       TextureNamed(resources.textures, textureName + "_glow"), entry);
+            WriteImage(resources->images[name + "_glow"], name,
+                       TextureNamed(resources->textures, textureName + "_glow"), entry);
             ConsoleInfo("", "    " + name + "_glow");
         }
     }
@@ -67,7 +68,7 @@ void Game::LoadMaterial(const std::string& name, const std::string& path, void*)
     material.density = root["density"].asFloat();
     material.restitution = root["restitution"].asFloat();
     material.friction = root["friction"].asFloat();
-    resources.materials.emplace(name, material);
+    resources->materials.emplace(name, material);
 }
 
 } // namespace Trel

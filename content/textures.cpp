@@ -1,3 +1,4 @@
+#include "content/game_resources.h"
 #include "core/game.h"
 #include "graphics/graphics_device.h"
 #include "graphics/graphics_manager.h"
@@ -20,10 +21,10 @@ void Game::LoadTexture(const std::string& name, const std::string& path, void*) 
 
     std::lock_guard lock(resourceMutex);
     const std::string imageName = WholeTextureImageName(name);
-    const auto [kept, first] = textureFiles.emplace(name, file);
+    const auto [kept, first] = resources->textureFiles.emplace(name, file);
     if (first) {
-        resources.textures.emplace(name, texture);
-        resources.images.emplace(imageName, Image(imageName, texture));
+        resources->textures.emplace(name, texture);
+        resources->images.emplace(imageName, Image(imageName, texture));
         return;
     }
     // Two files of one name (hero.png and hero.dds) finish in any order: the
@@ -32,32 +33,32 @@ void Game::LoadTexture(const std::string& name, const std::string& path, void*) 
     GraphicsHandle unkept = texture;
     if (ListsBefore(file, kept->second)) {
         kept->second = file;
-        unkept = std::exchange(resources.textures[name], texture);
-        resources.images[imageName].texture = texture;
+        unkept = std::exchange(resources->textures[name], texture);
+        resources->images[imageName].texture = texture;
     }
     if (unkept != GraphicsHandle{})
-        unkeptTextures.push_back(unkept);
+        resources->unkeptTextures.push_back(unkept);
 }
 
 void Game::ReleaseUnkeptTextures() {
-    for (GraphicsHandle& texture : unkeptTextures)
+    for (GraphicsHandle& texture : resources->unkeptTextures)
         graphics->device->Release(texture);
-    unkeptTextures.clear();
-    textureFiles.clear();
+    resources->unkeptTextures.clear();
+    resources->textureFiles.clear();
 }
 
 void Game::ReleaseLoadedTextures() {
     if (graphics && graphics->device) {
-        for (auto& [name, texture] : resources.textures)
+        for (auto& [name, texture] : resources->textures)
             graphics->device->Release(texture);
     }
-    resources.textures.clear();
-    resources.images.clear();
+    resources->textures.clear();
+    resources->images.clear();
 }
 
 void Game::ReleaseLoadedContent() {
     ReleaseLoadedTextures();
-    resources.animations.clear();
+    resources->animations.clear();
 }
 
 } // namespace Trel

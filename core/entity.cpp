@@ -77,8 +77,8 @@ void Entity::InitializeComponents() {
 }
 
 void Entity::ApplyArchetype(const std::string& archetypeName) {
-    const auto found = game->resources.archetypes.find(archetypeName);
-    if (found == game->resources.archetypes.end()) {
+    const auto found = game->archetypes.find(archetypeName);
+    if (found == game->archetypes.end()) {
         ConsoleError("Critical error loading archetype",
                      "Archetype \"" + archetypeName + "\" does not exist, but Entity #" +
                          std::to_string(id) + " has it set as its Archetype.");

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "content/content_loader.h"
-#include "content/game_resources.h"
+#include "core/archetype.h"
 #include "core/component_type.h"
+#include "core/content_loader.h"
 #include "core/event_system.h"
 #include "core/handlet.h"
 #include "core/scriptable.h"
-#include "graphics/render_buffer.h"
 
 #include <json/forwards.h>
 
@@ -23,9 +22,12 @@
 namespace Trel {
 
 class Component;
+class DebugDraw;
 class EditorCursor;
 class Entity;
+struct GameResources;
 class GraphicsManager;
+struct RenderBuffer;
 class SoundManager;
 class Space;
 class Window;
@@ -114,7 +116,9 @@ class Game {
     CellRecycler<Entity> entityCells;
     // Script components' cells, reused the same way.
     CellRecycler<Component> scriptComponentCells;
-    GameResources resources;
+    // The content the start-up pass loaded; made with the game.
+    std::unique_ptr<GameResources> resources;
+    std::unordered_map<std::string, Archetype> archetypes;
     int32_t debugMessageSetting = 0;
     v8::Isolate* isolate = nullptr;
     // The run's context, made on the first frame; every entry into script enters it.
@@ -140,7 +144,8 @@ class Game {
     std::unordered_map<std::string, Space*> spacesByName;
     std::list<Space*> pendingSpaces;
     uint32_t frameCounter = 0;
-    std::array<RenderBuffer, 3> renderBuffers;
+    // Made with the game.
+    std::unique_ptr<std::array<RenderBuffer, 3>> renderBuffers;
     int16_t readIndex = 0;
     int16_t writeIndex = 1;
     int16_t lastIndex = 2;
@@ -148,13 +153,8 @@ class Game {
     int32_t loadingGreen = 255;
     int32_t loadingBlue = 255;
     StartUpLoaders startUpLoaders;
-    // Textures loaded under a name an earlier file had taken; written under
-    // resourceMutex by the texture workers, released on the main thread.
-    std::vector<GraphicsHandle> unkeptTextures;
-    // The file each texture name was taken from, while the workers run.
-    std::unordered_map<std::string, std::string> textureFiles;
 
-    RenderBuffer& WriteBuffer() { return renderBuffers[static_cast<size_t>(writeIndex)]; }
+    RenderBuffer& WriteBuffer();
 
     // Builds the run's script world and loads the requested level.
     void FirstFrame();

@@ -1,5 +1,6 @@
 #include "fuzz_world.h"
 
+#include "content/game_resources.h"
 #include "core/native_types.h"
 #include "core/space.h"
 #include "graphics/graphics_manager.h"
@@ -80,7 +81,7 @@ FuzzWorld::FuzzWorld() : root_(MakeRoot()), game(FuzzConfig(root_)) {
     Put("Archetypes", "Block.archetype.json", reinterpret_cast<const uint8_t*>(blockArchetype),
         std::char_traits<char>::length(blockArchetype));
     game.LoadArchetype("Block", (root_ / "Data/Archetypes/Block.archetype.json").string(), nullptr);
-    block_ = game.resources.archetypes.at("Block");
+    block_ = game.archetypes.at("Block");
     Reset();
 }
 
@@ -104,12 +105,12 @@ void FuzzWorld::Reset() {
     game.linkIds.clear();
     game.entitiesById.clear();
     nextEntityId = 0;
-    game.resources.archetypes.clear();
-    game.resources.archetypes.emplace("Block", block_);
-    game.resources.images.clear();
-    game.resources.materials.clear();
-    game.resources.textures.clear();
-    game.resources.textures.emplace("red", red_);
+    game.archetypes.clear();
+    game.archetypes.emplace("Block", block_);
+    game.resources->images.clear();
+    game.resources->materials.clear();
+    game.resources->textures.clear();
+    game.resources->textures.emplace("red", red_);
 }
 
 } // namespace Trel::fuzzing

@@ -2,6 +2,7 @@
 
 #include "audio/sound_emitter.h"
 #include "content/animation.h"
+#include "content/game_resources.h"
 #include "core/console_log.h"
 #include "core/entity.h"
 #include "core/game.h"
@@ -76,8 +77,8 @@ void Animator::Shutdown() {
 }
 
 const Animation* Animator::Playable(const std::string& name) {
-    const auto found = game->resources.animations.find(name);
-    if (found != game->resources.animations.end() && !found->second.frames.empty())
+    const auto found = game->resources->animations.find(name);
+    if (found != game->resources->animations.end() && !found->second.frames.empty())
         return &found->second;
     if (reportedNames.insert(name).second) {
         ConsoleError("Animator: nothing to play",
@@ -117,8 +118,8 @@ void Animator::Clear() {
 const AnimationFrame* Animator::GetCurrentFrame() const {
     if (queue.empty())
         return nullptr;
-    const auto found = game->resources.animations.find(queue.front());
-    if (found == game->resources.animations.end() || frameIndex < 0 ||
+    const auto found = game->resources->animations.find(queue.front());
+    if (found == game->resources->animations.end() || frameIndex < 0 ||
         static_cast<size_t>(frameIndex) >= found->second.frames.size())
         return nullptr;
     return &found->second.frames[static_cast<size_t>(frameIndex)];

@@ -1,5 +1,6 @@
 #include "graphics/debug_draw.h"
 
+#include "content/game_resources.h"
 #include "core/angle.h"
 #include "core/console_log.h"
 #include "core/game.h"
@@ -37,7 +38,7 @@ struct Figure {
 } // namespace
 
 DebugGpuInstance MakeDebugGpuInstance(const DebugInstance& shape) {
-    if (!game->resources.images.contains(debugImage))
+    if (!game->resources->images.contains(debugImage))
         ConsolePrintLine("Can't Find Debug Image", ConsoleColor::grey, ConsoleColor::black);
     return {shape.colour, shape.position, shape.scale, shape.rotation,
             static_cast<uint32_t>(shape.cameraIndex)};
@@ -133,7 +134,7 @@ void DebugDraw::Render(GraphicsManager& graphics) {
     };
     // The debug shader reads no texture; the debug image is bound as the
     // figures' texture only when the game has it.
-    const auto image = game->resources.images.find(debugImage);
+    const auto image = game->resources->images.find(debugImage);
     for (const Figure& figure : figures) {
         if (figure.instances.empty())
             continue;
@@ -141,7 +142,7 @@ void DebugDraw::Render(GraphicsManager& graphics) {
         if (figure.buffer != GraphicsHandle{}) {
             device.SetVertexBuffer(figure.buffer, instanceStride, 1);
             device.SetIndexBuffer(graphics.debugHandles[figure.indices]);
-            if (image != game->resources.images.end() && image->second.texture != GraphicsHandle{})
+            if (image != game->resources->images.end() && image->second.texture != GraphicsHandle{})
                 device.SetTexture(0, image->second.texture);
             device.DrawIndexedInstanced(figure.indexCount,
                                         static_cast<uint32_t>(figure.instances.size()), 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "graphics/graphics_manager.h"
 
+#include "content/game_resources.h"
 #include "core/game.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ void GraphicsManager::BeginSpritePass(bool glows) {
 }
 
 void GraphicsManager::BuildBatches(const RenderBuffer& buffer) {
-    BuildInstanceBatches(buffer, frameCameras, game->resources.images, frameInstances);
+    BuildInstanceBatches(buffer, frameCameras, game->resources->images, frameInstances);
     const std::vector<SpriteInstance>& instances = frameInstances.instances;
     if (instances.empty())
         return;

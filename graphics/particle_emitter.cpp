@@ -5,6 +5,7 @@
 #include "core/game.h"
 #include "core/space.h"
 #include "graphics/image.h"
+#include "graphics/render_buffer.h"
 #include "graphics/sprite.h"
 
 #include <algorithm>

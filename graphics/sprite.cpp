@@ -1,10 +1,12 @@
 #include "graphics/sprite.h"
 
+#include "content/game_resources.h"
 #include "core/console_log.h"
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
 #include "graphics/image.h"
+#include "graphics/render_buffer.h"
 #include "graphics/window.h"
 
 #include <cmath>
@@ -61,8 +63,8 @@ void Sprite::SetImage(const std::string& name) {
 }
 
 const Image* Sprite::FindImage(const std::string& name) {
-    const auto found = game->resources.images.find(name);
-    if (found != game->resources.images.end())
+    const auto found = game->resources->images.find(name);
+    if (found != game->resources->images.end())
         return &found->second;
     ConsoleError("Sprite::SetImage failed", "Image \"" + name + "\" not found!");
     return nullptr;

@@ -3,6 +3,7 @@
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
+#include "graphics/render_buffer.h"
 
 namespace Trel {
 

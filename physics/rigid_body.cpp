@@ -1,5 +1,6 @@
 #include "physics/rigid_body.h"
 
+#include "content/game_resources.h"
 #include "core/console_log.h"
 #include "core/entity.h"
 #include "core/game.h"
@@ -58,7 +59,7 @@ void RigidBody::Initialize() {
     Entity* entity = owner.Get();
     // A name the map lacks, "" too, is stored with the defaults.
     const auto [entry, added] =
-        game->resources.materials.try_emplace(material, Material{1.0f, 0.6f, 0.4f});
+        game->resources->materials.try_emplace(material, Material{1.0f, 0.6f, 0.4f});
     body.density = entry->second.density;
     body.restitution = entry->second.restitution;
     body.friction = entry->second.friction;

@@ -21,7 +21,7 @@ struct TemplateBuild {
 };
 
 // The engine's own templates, numbered among the native types' ones (see
-// core/native_types.cpp).
+// app/native_types.cpp).
 const TemplateBuild engineTemplates[] = {
     {1, Entity::BindScript},         {7, Space::BindScript},
     {8, Camera::BindScript},         {9, Transform::BindScript},

@@ -1,4 +1,5 @@
 #include "content/animation.h"
+#include "content/game_resources.h"
 #include "content_fixture.h"
 #include "input/input.h"
 
@@ -17,7 +18,7 @@ using testing::TestGame;
 
 // The animations of the content harness's game.
 const Animation& At(const ContentHarness& h, const std::string& name) {
-    return h.game.resources.animations.at(name);
+    return h.game.resources->animations.at(name);
 }
 
 TEST(AnimationFiles, AFrameReadsEveryKeyAndDefaultsWhatIsMissing) {
@@ -102,7 +103,7 @@ TEST(AnimationFiles, FilesOfOneNameAddTheirFramesAndTheLastGivenFlagWins) {
     h.data.AddFile("Animations/Stray.anim.json", R"({"frames": [{"image": "s"}]})");
     h.LoadAnimations();
 
-    EXPECT_EQ(h.game.resources.animations.size(), 2u);
+    EXPECT_EQ(h.game.resources->animations.size(), 2u);
     const Animation& run = At(h, "Run");
     EXPECT_TRUE(run.looping);
     EXPECT_FALSE(run.ignoreMirrorX);
@@ -147,7 +148,7 @@ TEST(AnimationFiles, StayForALevelChangeLoadAgainAtARestartAndGoAtTheEnd) {
     std::vector<size_t> framesSeen;
     t.graphics->afterFrame = [&](int frames) {
         frame = frames;
-        auto& animations = t.game->resources.animations;
+        auto& animations = t.game->resources->animations;
         framesSeen.push_back(animations.count("Idle") ? animations.at("Idle").frames.size() : 0);
         // Edited in memory: only a new content pass undoes it.
         if (frames < 5)
@@ -160,7 +161,7 @@ TEST(AnimationFiles, StayForALevelChangeLoadAgainAtARestartAndGoAtTheEnd) {
     ::testing::internal::GetCapturedStdout();
     Input::systemActions = saved;
     EXPECT_EQ(framesSeen, (std::vector<size_t>{1, 2, 3, 4, 1}));
-    EXPECT_TRUE(t.game->resources.animations.empty());
+    EXPECT_TRUE(t.game->resources->animations.empty());
 }
 
 } // namespace

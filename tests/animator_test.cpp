@@ -1,6 +1,7 @@
 #include "audio/sound_emitter.h"
 #include "audio/sound_manager.h"
 #include "content/animation.h"
+#include "content/game_resources.h"
 #include "event_fixture.h"
 #include "graphics/animator.h"
 #include "graphics/image.h"
@@ -72,8 +73,8 @@ struct AnimatorWorld : testing::EventWorld {
     // Files the animation and an image for each of its frames.
     Animation& Add(const Animation& made) {
         for (const AnimationFrame& frame : made.frames)
-            t.game->resources.images[frame.image] = Image(frame.image, GraphicsHandle{});
-        return t.game->resources.animations[made.name] = made;
+            t.game->resources->images[frame.image] = Image(frame.image, GraphicsHandle{});
+        return t.game->resources->animations[made.name] = made;
     }
 
     // A new entity with an animator and the other components named, all
@@ -169,7 +170,7 @@ TEST_F(AnimatorWorld, ANameThatCannotPlayIsReportedOnce) {
     EXPECT_EQ(Count(capture.console.text, "\"Nope\""), 1) << capture.console.text;
     EXPECT_EQ(Count(capture.console.text, "\"Empty\""), 1) << capture.console.text;
     // Nothing was added to the map by looking.
-    EXPECT_EQ(t.game->resources.animations.count("Nope"), 0u);
+    EXPECT_EQ(t.game->resources->animations.count("Nope"), 0u);
 }
 
 TEST_F(AnimatorWorld, EveryUpdateShowsTheFramesImageOnTheSprite) {
@@ -274,7 +275,7 @@ TEST_F(AnimatorWorld, EnteringAFrameSetsItsHitBoxesMirroredWithTheSprite) {
 }
 
 TEST_F(AnimatorWorld, ScriptsQueueAndReadTheCurrentFrame) {
-    AnimationFrame& shown = t.game->resources.animations["Loop4"].frames[1];
+    AnimationFrame& shown = t.game->resources->animations["Loop4"].frames[1];
     shown.points = {{1.0f, 2.0f}, {-3.0f, 0.5f}};
     shown.flags = {"grab", "loud"};
     const int32_t id = Make("a", {}, "Once3").id;

@@ -1,4 +1,4 @@
-#include "content/archetype.h"
+#include "core/archetype.h"
 #include "level_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ struct ArchetypeFiles : ContentWorld {
     }
     void Load() { t.game->LoadScriptsAndArchetypes(); }
     const Archetype* Find(const std::string& name) const {
-        const auto& archetypes = t.game->resources.archetypes;
+        const auto& archetypes = t.game->archetypes;
         const auto found = archetypes.find(name);
         return found == archetypes.end() ? nullptr : &found->second;
     }

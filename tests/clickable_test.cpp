@@ -301,8 +301,8 @@ TEST_F(Clicking, ARightClickPrintsTheMouseWorldPosition) {
 }
 
 TEST_F(Clicking, CreatedEntitiesAreNamedAfterTheirArchetypeAndSelected) {
-    t.game->resources.archetypes.emplace("GenericTerrain", Archetype("GenericTerrain"));
-    t.game->resources.archetypes.emplace("crate", Archetype("crate"));
+    t.game->archetypes.emplace("GenericTerrain", Archetype("GenericTerrain"));
+    t.game->archetypes.emplace("crate", Archetype("crate"));
     const Entity& terrain = *CreateTerrain(*main).Get();
     EXPECT_EQ(terrain.name, "terrain");
     EXPECT_EQ(terrain.archetype, "GenericTerrain");
@@ -377,7 +377,7 @@ TEST_F(EditorRuns, TheConsoleSwitchRunsTheToolsInTheMainSpaceOfADeveloperBuild) 
                 main.camera.transform.translation = {3.0f, 4.0f};
                 mouse = MouseToWorld(main); // until the zoom
                 for (const char* name : {"GenericTerrain", "crate"})
-                    t.game->resources.archetypes.emplace(name, Archetype(name));
+                    t.game->archetypes.emplace(name, Archetype(name));
                 t.game->lastArchetype = "crate";
             } else if (frames == 5) {
                 Space& main = *t.game->FindSpaceByName("main");

@@ -52,7 +52,7 @@ struct WalkHarness {
         game.sound = std::make_unique<SoundManager>();
         TextDrawRequest loading;
         loading.text = "Loading...";
-        game.renderBuffers[0].texts.push_back(loading);
+        (*game.renderBuffers)[0].texts.push_back(loading);
     }
 
     // The console's text during the walk.
@@ -244,7 +244,7 @@ TEST(ContentWalk, LoadingTextAdvancesWithEachFrame) {
     WalkHarness h;
     h.game.loadingGreen = 0;
     h.game.loadingBlue = 128;
-    TextDrawRequest& loading = h.game.renderBuffers[0].texts.front();
+    TextDrawRequest& loading = (*h.game.renderBuffers)[0].texts.front();
     for (const auto& [before, after] : steps) {
         loading.text = before;
         h.game.UpdateLoadingScreen();
@@ -252,7 +252,7 @@ TEST(ContentWalk, LoadingTextAdvancesWithEachFrame) {
         EXPECT_EQ(loading.color, 0xFF8000FFu);
     }
     EXPECT_EQ(h.t.graphics->loadingDraws, 5);
-    h.game.renderBuffers[0].texts.clear();
+    (*h.game.renderBuffers)[0].texts.clear();
     h.game.UpdateLoadingScreen();
     EXPECT_EQ(h.t.graphics->loadingDraws, 5);
 }

@@ -1,3 +1,4 @@
+#include "content/game_resources.h"
 #include "core/game.h"
 #include "core/transform.h"
 #include "game_fixture.h"
@@ -156,7 +157,7 @@ TEST_F(DebugDrawing, TheGpuRecordCopiesTheFigureAndAsksForTheDebugImage) {
     EXPECT_EQ(made.cameraIndex, 2u);
     EXPECT_EQ(testing::Count(capture.console.text, "Can't Find Debug Image\n"), 1);
 
-    t.game->resources.images["_DebugSprite_full"] = Image();
+    t.game->resources->images["_DebugSprite_full"] = Image();
     capture.console.text.clear();
     MakeDebugGpuInstance(shape);
     EXPECT_EQ(testing::Count(capture.console.text, "Can't Find Debug Image"), 0);

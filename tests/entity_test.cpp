@@ -143,14 +143,14 @@ struct Archetypes : Entities {
         guard.components["Alpha"] = {{"power", power}, {"aim", aim}};
         guard.components["Wings"] = {};
         guard.components["Beta"] = {};
-        game.resources.archetypes["Guard"] = guard;
+        game.archetypes["Guard"] = guard;
 
         Archetype tall;
         tall.name = "Tall";
         tall.hasScale = true;
         tall.transform.scale = {1.0f, 4.0f};
         tall.transform.translation = {100.0f, 100.0f};
-        game.resources.archetypes["Tall"] = tall;
+        game.archetypes["Tall"] = tall;
         capture.console.width = 0; // whole lines, for matching
     }
 

@@ -1,5 +1,6 @@
 // Draws whole frames through OpenGL: these need a display (scripts/test runs
 // them under Xvfb at 1920x1080). Their names start with "GL".
+#include "content/game_resources.h"
 #include "core/camera.h"
 #include "core/game.h"
 #include "device_fixture.h"
@@ -247,7 +248,7 @@ TEST_F(GLFrame, AGlowAddsToTheSceneUnlessASpriteWithoutGlowCoversIt) {
     GraphicsHandle texture;
     ASSERT_TRUE(graphics.device->CreateTexture(texture, 1, 1, white));
     // Its own glow image: the game's image map has no "white_glow".
-    const Image& image = owner->resources.images["white"] = Image("white", texture);
+    const Image& image = owner->resources->images["white"] = Image("white", texture);
     const auto sprite = [&](float x, Color color, bool glow) {
         return SpriteDrawRecord(&image, x, 0.0f, 4.0f, 4.0f, 0.0f, 0.0f, color, 0.0f, 0.0f, 1.0f,
                                 1.0f, false, false, 0, glow, Color{0.0f, 1.0f, 0.5f, 1.0f}, 0.5f,

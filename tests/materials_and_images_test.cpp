@@ -1,3 +1,4 @@
+#include "content/game_resources.h"
 #include "content/material.h"
 #include "content_fixture.h"
 #include "graphics/image.h"
@@ -28,7 +29,7 @@ TEST(Materials, TakeEveryValueFromTheFileAndTheFirstFileOfANameWins) {
     h.data.AddFile("Materials/Broken.material.json", "{ not json");
     h.Load("Materials", h.game.startUpLoaders.materials, "material");
 
-    const auto& materials = h.game.resources.materials;
+    const auto& materials = h.game.resources->materials;
     ASSERT_EQ(materials.count("Dense"), 1u);
     // Only the file's values: nothing of the lookup's fallback material.
     EXPECT_EQ(materials.at("Dense").density, 2.0f);
@@ -58,10 +59,10 @@ TEST(Materials, SurviveARestartWhileTexturesAndImagesAreLoadedAgain) {
             // Changed on disk between the runs: the restart keeps the first.
             data.AddFile("Materials/Stone.material.json", R"({"density": 5})");
             data.AddFile("Materials/Sand.material.json", R"({"density": 1.5})");
-            t.game->resources.images["rock"].width = 99.0f;
+            t.game->resources->images["rock"].width = 99.0f;
         } else if (frames == 3) { // the restart's first frame
-            densityAfterRestart = t.game->resources.materials.at("Stone").density;
-            rockWidthAfterRestart = t.game->resources.images.at("rock").width;
+            densityAfterRestart = t.game->resources->materials.at("Stone").density;
+            rockWidthAfterRestart = t.game->resources->images.at("rock").width;
             t.game->Quit();
         }
     };
@@ -70,17 +71,17 @@ TEST(Materials, SurviveARestartWhileTexturesAndImagesAreLoadedAgain) {
     ::testing::internal::GetCapturedStdout();
     Input::systemActions = saved;
     EXPECT_EQ(densityAfterRestart, 3.0f);
-    EXPECT_EQ(t.game->resources.materials.count("Sand"), 1u);
+    EXPECT_EQ(t.game->resources->materials.count("Sand"), 1u);
     EXPECT_EQ(rockWidthAfterRestart, 0.0f) << "images are read again";
     // The last shutdown empties the image and texture maps, never materials.
-    EXPECT_TRUE(t.game->resources.images.empty());
-    EXPECT_TRUE(t.game->resources.textures.empty());
-    EXPECT_EQ(t.game->resources.materials.size(), 2u);
+    EXPECT_TRUE(t.game->resources->images.empty());
+    EXPECT_TRUE(t.game->resources->textures.empty());
+    EXPECT_EQ(t.game->resources->materials.size(), 2u);
 }
 
 TEST(ImageSheets, ReadEveryFieldAndDefaultWhatIsMissing) {
     ContentHarness h;
-    h.game.resources.textures["coins"] = {2, 7};
+    h.game.resources->textures["coins"] = {2, 7};
     h.data.AddFile("Images/sheet.json", R"({"images": [
         {"name": "coin", "texture": "coins", "dimensions": {"x": 64, "y": 48},
          "pixelsPerUnit": 32, "uv": [{"x": 0.25, "y": 0.5}, {"x": 0.75, "y": 1}]},
@@ -90,7 +91,7 @@ TEST(ImageSheets, ReadEveryFieldAndDefaultWhatIsMissing) {
     ]})");
     const std::string out = h.LoadImages();
 
-    const auto& images = h.game.resources.images;
+    const auto& images = h.game.resources->images;
     EXPECT_EQ(images.size(), 2u) << "elements without a name are skipped";
     const Image& coin = images.at("coin");
     EXPECT_EQ(coin.name, "coin");
@@ -121,7 +122,7 @@ TEST(ImageSheets, AnImageWithoutPixelsPerUnitIsWarnedAbout) {
         {"name": "sized", "texture": "t", "pixelsPerUnit": 16}
     ]})");
     const std::string out = h.LoadImages();
-    EXPECT_EQ(h.game.resources.images.at("flat").pixelsPerUnit, 0u);
+    EXPECT_EQ(h.game.resources->images.at("flat").pixelsPerUnit, 0u);
     EXPECT_EQ(Count(out, "Image flat has no \"pixelsPerUnit\""), 1) << out;
     EXPECT_EQ(Count(out, "Image zero has no \"pixelsPerUnit\""), 1) << out;
     EXPECT_EQ(Count(out, "Image sized"), 0) << out;
@@ -132,19 +133,19 @@ TEST(ImageSheets, AMissingTextureIsFiledAsNone) {
     h.data.AddFile("Images/sheet.json",
                    R"({"images": [{"name": "spook", "texture": "ghost", "pixelsPerUnit": 8}]})");
     h.LoadImages();
-    EXPECT_EQ(h.game.resources.images.at("spook").texture, none);
-    ASSERT_EQ(h.game.resources.textures.count("ghost"), 1u);
-    EXPECT_EQ(h.game.resources.textures.at("ghost"), none);
+    EXPECT_EQ(h.game.resources->images.at("spook").texture, none);
+    ASSERT_EQ(h.game.resources->textures.count("ghost"), 1u);
+    EXPECT_EQ(h.game.resources->textures.at("ghost"), none);
 }
 
 TEST(ImageSheets, TheLaterSheetDecidesAnImageItRedefines) {
     ContentHarness h;
-    h.game.resources.textures["old"] = {2, 0};
-    h.game.resources.textures["new"] = {2, 1};
+    h.game.resources->textures["old"] = {2, 0};
+    h.game.resources->textures["new"] = {2, 1};
     // A whole-texture image is overwritten too, pivot aside.
     Image whole("_old_full", {2, 0});
     whole.pivotX = 3.0f;
-    h.game.resources.images["_old_full"] = whole;
+    h.game.resources->images["_old_full"] = whole;
     h.data.AddFile("Images/a.json", R"({"images": [
         {"name": "coin", "texture": "old", "dimensions": {"x": 8, "y": 8}, "pixelsPerUnit": 8,
          "uv": [{"x": 0, "y": 0}, {"x": 0.5, "y": 0.5}]}]})");
@@ -154,7 +155,7 @@ TEST(ImageSheets, TheLaterSheetDecidesAnImageItRedefines) {
         {"name": "_old_full", "texture": "new", "pixelsPerUnit": 2}]})");
     const std::string out = h.LoadImages();
 
-    const Image& coin = h.game.resources.images.at("coin");
+    const Image& coin = h.game.resources->images.at("coin");
     EXPECT_EQ(coin.texture, (GraphicsHandle{2, 1}));
     EXPECT_EQ(coin.width, 16.0f);
     EXPECT_EQ(coin.height, 12.0f);
@@ -162,7 +163,7 @@ TEST(ImageSheets, TheLaterSheetDecidesAnImageItRedefines) {
     EXPECT_EQ(coin.uvLeft, 0.5f);
     EXPECT_EQ(coin.uvBottom, 1.0f);
     EXPECT_EQ(Count(out, "  coin"), 2) << out;
-    const Image& redefined = h.game.resources.images.at("_old_full");
+    const Image& redefined = h.game.resources->images.at("_old_full");
     EXPECT_EQ(redefined.texture, (GraphicsHandle{2, 1}));
     EXPECT_EQ(redefined.pixelsPerUnit, 2u);
     EXPECT_EQ(redefined.width, 0.0f);
@@ -171,8 +172,8 @@ TEST(ImageSheets, TheLaterSheetDecidesAnImageItRedefines) {
 
 TEST(ImageSheets, AGlowingImageGetsATwinOnTheGlowTexture) {
     ContentHarness h;
-    h.game.resources.textures["bolts"] = {2, 0};
-    h.game.resources.textures["bolts_glow"] = {2, 1};
+    h.game.resources->textures["bolts"] = {2, 0};
+    h.game.resources->textures["bolts_glow"] = {2, 1};
     h.data.AddFile("Images/sheet.json", R"({"images": [
         {"name": "bolt", "texture": "bolts", "hasGlow": true, "dimensions": {"x": 10, "y": 20},
          "pixelsPerUnit": 5, "uv": [{"x": 0.1, "y": 0.2}, {"x": 0.3, "y": 0.4}]},
@@ -181,7 +182,7 @@ TEST(ImageSheets, AGlowingImageGetsATwinOnTheGlowTexture) {
     ]})");
     const std::string out = h.LoadImages();
 
-    const auto& images = h.game.resources.images;
+    const auto& images = h.game.resources->images;
     EXPECT_EQ(images.at("bolt").texture, (GraphicsHandle{2, 0}));
     const Image& glow = images.at("bolt_glow");
     EXPECT_EQ(glow.name, "bolt");
@@ -193,7 +194,7 @@ TEST(ImageSheets, AGlowingImageGetsATwinOnTheGlowTexture) {
     EXPECT_EQ(glow.uvBottom, 0.4f);
     // A glow texture no file gave is filed as none, like any missing one.
     EXPECT_EQ(images.at("dim_glow").texture, none);
-    EXPECT_EQ(h.game.resources.textures.at("dims_glow"), none);
+    EXPECT_EQ(h.game.resources->textures.at("dims_glow"), none);
     EXPECT_EQ(images.count("plain_glow"), 0u);
     EXPECT_EQ(Count(out, "    bolt_glow"), 1) << out;
     EXPECT_LT(out.find("  bolt"), out.find("    bolt_glow")) << out;
@@ -208,9 +209,9 @@ TEST(ImageSheets, AValueOfTheWrongTypeSkipsTheRestOfTheSheetWithAWarning) {
     ]})");
     h.data.AddFile("Images/z.json", R"({"images": [{"name": "other", "pixelsPerUnit": 4}]})");
     const std::string out = h.LoadImages();
-    EXPECT_EQ(h.game.resources.images.count("first"), 1u);
-    EXPECT_EQ(h.game.resources.images.count("after"), 0u);
-    EXPECT_EQ(h.game.resources.images.count("other"), 1u);
+    EXPECT_EQ(h.game.resources->images.count("first"), 1u);
+    EXPECT_EQ(h.game.resources->images.count("after"), 0u);
+    EXPECT_EQ(h.game.resources->images.count("other"), 1u);
     EXPECT_EQ(Count(out, "Skipped Images/sheet.json"), 1) << out;
 }
 

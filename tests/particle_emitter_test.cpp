@@ -1,3 +1,4 @@
+#include "content/game_resources.h"
 #include "core/entity.h"
 #include "core/space.h"
 #include "event_fixture.h"
@@ -29,7 +30,7 @@ struct EmitterWorld : testing::EventWorld {
         Sprite::RegisterType();
         ParticleEmitter::RegisterType();
         EventWorld::SetUp();
-        t.game->resources.images["_particle_full"] = Image("_particle_full", {textureHandle, 1});
+        t.game->resources->images["_particle_full"] = Image("_particle_full", {textureHandle, 1});
     }
 
     void TearDown() override {
@@ -469,7 +470,7 @@ TEST_F(EmitterWorld, TheRecordCarriesEveryLiveParticleAtTheOwnersSpriteDepth) {
         EXPECT_EQ(record.particleFirst, 0u) << c.what;
         EXPECT_EQ(record.particleCount, 3u) << c.what;
         EXPECT_EQ(Queued().Size(), 3u) << c.what;
-        EXPECT_EQ(record.image, &t.game->resources.images.at("_particle_full")) << c.what;
+        EXPECT_EQ(record.image, &t.game->resources->images.at("_particle_full")) << c.what;
         entity.Destroy();
     }
 }

@@ -1,3 +1,4 @@
+#include "content/game_resources.h"
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
@@ -39,7 +40,7 @@ struct BodyWorld : ::testing::Test {
         block.width = block.height = 32;
         block.pixelsPerUnit = 32;
         block.uvRight = block.uvBottom = 1;
-        t.game->resources.images["block"] = block;
+        t.game->resources->images["block"] = block;
         space = &t.game->CreateSpace("main");
     }
 
@@ -219,7 +220,7 @@ TEST_F(BodyWorld, ABoxFallsOntoTheFloorAndStays) {
 }
 
 TEST_F(BodyWorld, MaterialsShapesAndWarnings) {
-    t.game->resources.materials["Rubber"] = {2.0f, 0.9f, 0.1f};
+    t.game->resources->materials["Rubber"] = {2.0f, 0.9f, 0.1f};
     testing::ConsoleCapture capture;
     Entity& rubber = *space->CreateEntity("rubber").Get();
     Component& made = *rubber.AddComponent("RigidBody").Get();
@@ -235,8 +236,8 @@ TEST_F(BodyWorld, MaterialsShapesAndWarnings) {
     Entity& plain = Make("plain", {0, 0}, {}, -2);
     EXPECT_EQ(BodyOf(plain).body.shape->GetType(), ShapeType::Circle) << "any radius but 0";
     EXPECT_EQ(BodyOf(plain).body.restitution, 0.6f);
-    ASSERT_TRUE(t.game->resources.materials.count(""));
-    EXPECT_EQ(t.game->resources.materials[""].density, 1.0f);
+    ASSERT_TRUE(t.game->resources->materials.count(""));
+    EXPECT_EQ(t.game->resources->materials[""].density, 1.0f);
     EXPECT_EQ(capture.console.text.find("RigidBody::Initialize"), std::string::npos);
 
     std::vector<Vector2> many;
@@ -275,7 +276,7 @@ TEST_F(BodyWorld, SpritesOfBodiesDrawBetweenTheLastTwoSteps) {
     // A step ran (0 to 1) and half a step is left: drawn at 0.5, less the
     // image's pivot.
     EXPECT_NEAR(entity.transform.translation.x, 1.0f, 1e-5);
-    const Image& image = t.game->resources.images["block"];
+    const Image& image = t.game->resources->images["block"];
     EXPECT_NEAR(t.game->WriteBuffer().sprites[0].x, 0.5f - image.pivotX, 1e-4);
 }
 

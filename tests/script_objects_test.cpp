@@ -91,7 +91,7 @@ TEST_F(ObjectWorld, CreateEntityFollowsItsDescription) {
     crate.transform.scale = {2.0f, 3.0f};
     crate.hasTranslation = true;
     crate.hasScale = true;
-    t.game->resources.archetypes["Crate"] = crate;
+    t.game->archetypes["Crate"] = crate;
     const Description cases[] = {
         {"{name: 'hero'}", "hero 0,0 1,1", "", false},
         // Without a name the text of undefined, not "unnamed_" and the id.

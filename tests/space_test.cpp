@@ -91,7 +91,7 @@ TEST_F(SpaceWorld, CreateEntityAtStartsWithoutInterpolationFromElsewhere) {
     tall.hasScale = true;
     tall.transform.rotation = 1.0f;
     tall.hasRotation = true;
-    t.game->resources.archetypes["Tall"] = tall;
+    t.game->archetypes["Tall"] = tall;
 
     struct Case {
         const char* archetype;

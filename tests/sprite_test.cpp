@@ -1,3 +1,4 @@
+#include "content/game_resources.h"
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
@@ -53,7 +54,7 @@ struct SpriteWorld : ::testing::Test {
         Body::Register("RigidBody", {}, false);
         BloomEffect::RegisterType();
         BlurEffect::RegisterType();
-        auto& images = t.game->resources.images;
+        auto& images = t.game->resources->images;
         images["hero"] = MakeImage("hero", 64, 32, 32, 0.5f);
         images["block"] = MakeImage("block", 32, 32, 32);
         images["bolt"] = MakeImage("bolt", 32, 32, 32, 0.25f);
@@ -173,7 +174,7 @@ TEST_F(SpriteWorld, AnImageNameTheMapLacksIsReportedOnceAndKeepsTheSelection) {
     EXPECT_EQ(SpriteOf(none).imageRecord, nullptr);
     EXPECT_EQ(SpriteOf(kept).image, "hero");
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn[0].image, &t.game->resources.images["hero"]);
+    EXPECT_EQ(drawn[0].image, &t.game->resources->images["hero"]);
     EXPECT_EQ(drawn[0].uvRight, 0.5f);
 }
 
@@ -182,7 +183,7 @@ TEST_F(SpriteWorld, SwitchingBetweenAnImageAndItsGlowImageSwitches) {
     EXPECT_EQ(Frame()[0].uvRight, 0.75f);
     for (const char* name : {"bolt", "bolt_glow", "bolt"}) {
         SpriteOf(entity).SetImage(name);
-        EXPECT_EQ(SpriteOf(entity).imageRecord, &t.game->resources.images[name]) << name;
+        EXPECT_EQ(SpriteOf(entity).imageRecord, &t.game->resources->images[name]) << name;
         EXPECT_EQ(SpriteOf(entity).image, name);
     }
     EXPECT_EQ(Frame()[0].uvRight, 0.25f);
@@ -202,7 +203,7 @@ TEST_F(SpriteWorld, TheImageSizeInUnitsTimesTheScaleIsDrawnAroundThePivot) {
     Image pivoted = MakeImage("pivoted", 64, 64, 32);
     pivoted.pivotX = 0.5f;
     pivoted.pivotY = -0.25f;
-    t.game->resources.images["pivoted"] = pivoted;
+    t.game->resources->images["pivoted"] = pivoted;
     struct Case {
         const char* image;
         Vector2 at, scale;
@@ -397,7 +398,7 @@ struct SpriteObject : testing::EventWorld {
         EventWorld::SetUp();
         Sprite::RegisterType();
         Sprite::BindScript(isolate);
-        t.game->resources.images["block"] = MakeImage("block", 32, 32, 32);
+        t.game->resources->images["block"] = MakeImage("block", 32, 32, 32);
         Entity& entity = NewEntity("hero");
         entity.AddComponent("Sprite");
         hero = static_cast<Sprite*>(entity.GetComponent("Sprite").Get());

@@ -1,4 +1,5 @@
 #include "audio/sound_manager.h"
+#include "content/game_resources.h"
 #include "data_folder.h"
 #include "game_fixture.h"
 #include "graphics/graphics_manager.h"
@@ -80,11 +81,11 @@ TEST(Textures, EachFileGivesATextureAndAWholeTextureImageOfFixedSize) {
     h.data.AddFile("Textures/DebugSprite.png", TgaImage(2, 2));
     h.LoadContent();
 
-    const auto& textures = h.game.resources.textures;
+    const auto& textures = h.game.resources->textures;
     ASSERT_EQ(textures.count("wide"), 1u);
     EXPECT_EQ(textures.at("wide").type, textureHandle);
     EXPECT_NE(textures.at("wide"), textures.at("DebugSprite"));
-    const Image& whole = h.game.resources.images.at("_wide_full");
+    const Image& whole = h.game.resources->images.at("_wide_full");
     EXPECT_EQ(whole.name, "_wide_full");
     EXPECT_EQ(whole.texture, textures.at("wide"));
     // Whatever the file's size.
@@ -95,7 +96,7 @@ TEST(Textures, EachFileGivesATextureAndAWholeTextureImageOfFixedSize) {
     EXPECT_EQ(whole.uvTop, 0.0f);
     EXPECT_EQ(whole.uvRight, 1.0f);
     EXPECT_EQ(whole.uvBottom, 1.0f);
-    EXPECT_EQ(h.game.resources.images.count("_DebugSprite_full"), 1u);
+    EXPECT_EQ(h.game.resources->images.count("_DebugSprite_full"), 1u);
     EXPECT_EQ(Count(h.capture.console.text, "GRAPHICS ERROR"), 0) << h.capture.console.text;
 }
 
@@ -108,12 +109,12 @@ TEST(Textures, TheFirstFileOfANameIsKeptAndTheOtherReleased) {
     // Both files made a texture; the map holds one of them.
     const auto& table = h.Device().textures;
     ASSERT_EQ(table.size(), 2u);
-    const GraphicsHandle kept = h.game.resources.textures.at("hero");
-    EXPECT_EQ(h.game.resources.images.at("_hero_full").texture, kept);
+    const GraphicsHandle kept = h.game.resources->textures.at("hero");
+    EXPECT_EQ(h.game.resources->images.at("_hero_full").texture, kept);
     const GraphicsHandle other{textureHandle, kept.index == 0 ? 1 : 0};
     EXPECT_FALSE(h.Released(kept));
     EXPECT_TRUE(h.Released(other)) << "the texture that lost its name is released";
-    EXPECT_TRUE(h.game.unkeptTextures.empty());
+    EXPECT_TRUE(h.game.resources->unkeptTextures.empty());
 }
 
 TEST(Textures, TheFileListedFirstKeepsTheNameWhicheverFinishesFirst) {
@@ -123,9 +124,9 @@ TEST(Textures, TheFileListedFirstKeepsTheNameWhicheverFinishesFirst) {
     h.data.AddFile("Textures/hero.bmp", TgaImage(256, 256));
     h.data.AddFile("Textures/hero.png", "not an image");
     h.LoadContent();
-    const GraphicsHandle kept = h.game.resources.textures.at("hero");
+    const GraphicsHandle kept = h.game.resources->textures.at("hero");
     EXPECT_EQ(kept, (GraphicsHandle{textureHandle, 0}));
-    EXPECT_EQ(h.game.resources.images.at("_hero_full").texture, kept);
+    EXPECT_EQ(h.game.resources->images.at("_hero_full").texture, kept);
     EXPECT_FALSE(h.Released(kept));
 }
 
@@ -133,8 +134,8 @@ TEST(Textures, AFileThatCannotBeReadIsFiledAsNone) {
     TextureHarness h;
     const std::string path = h.data.AddFile("Textures/broken.png", "not an image").string();
     h.LoadContent();
-    EXPECT_EQ(h.game.resources.textures.at("broken"), GraphicsHandle{});
-    EXPECT_EQ(h.game.resources.images.at("_broken_full").texture, GraphicsHandle{});
+    EXPECT_EQ(h.game.resources->textures.at("broken"), GraphicsHandle{});
+    EXPECT_EQ(h.game.resources->images.at("_broken_full").texture, GraphicsHandle{});
     EXPECT_EQ(Count(h.capture.console.text, "FAILED TO LOAD TEXTURE: " + path), 1)
         << h.capture.console.text;
 }
@@ -144,14 +145,14 @@ TEST(Textures, EndingTheContentReleasesEveryTexture) {
     h.data.AddFile("Textures/a.png", TgaImage(2, 2));
     h.data.AddFile("Textures/b.png", TgaImage(2, 2));
     h.LoadContent();
-    ASSERT_EQ(h.game.resources.textures.size(), 2u);
-    const GraphicsHandle a = h.game.resources.textures.at("a");
-    const GraphicsHandle b = h.game.resources.textures.at("b");
+    ASSERT_EQ(h.game.resources->textures.size(), 2u);
+    const GraphicsHandle a = h.game.resources->textures.at("a");
+    const GraphicsHandle b = h.game.resources->textures.at("b");
     h.game.ReleaseLoadedTextures();
     EXPECT_TRUE(h.Released(a));
     EXPECT_TRUE(h.Released(b));
-    EXPECT_TRUE(h.game.resources.textures.empty());
-    EXPECT_TRUE(h.game.resources.images.empty());
+    EXPECT_TRUE(h.game.resources->textures.empty());
+    EXPECT_TRUE(h.game.resources->images.empty());
 }
 
 } // namespace

@@ -74,7 +74,7 @@ TEST_F(ScriptComponents, ArchetypeValuesComeOnTopOfTheDefaults) {
     PropertyValue label("label", PropertyKind::String);
     label.text = "fast";
     runner.components["Mover"] = {{"speed", speed}, {"label", label}};
-    t.game->resources.archetypes["Runner"] = runner;
+    t.game->archetypes["Runner"] = runner;
     Entity& entity = NewEntity("runner");
     entity.ApplyArchetype("Runner");
     Component* mover = entity.GetComponent("Mover").Get();
@@ -238,7 +238,7 @@ TEST_F(ScriptComponents, ACreateThatDestroysItsEntityGivesNothing) {
     Archetype both;
     both.components["Doomed"] = {};
     both.components["Mover"] = {};
-    t.game->resources.archetypes["Both"] = both;
+    t.game->archetypes["Both"] = both;
     Entity& entity = NewEntity("doomed");
     entity.ApplyArchetype("Both");
     EXPECT_FALSE(entity.alive);
@@ -262,7 +262,7 @@ TEST_F(ScriptComponents, CreateEntityGivesNothingWhenItsArchetypeDestroysTheEnti
     for (const char* typeName : {"InCreate", "InSetter", "InInitialize"}) {
         Archetype doomed;
         doomed.components[typeName] = {};
-        t.game->resources.archetypes[typeName] = doomed;
+        t.game->archetypes[typeName] = doomed;
     }
     Run("var main = Trel.FindSpaceByName('main');");
     const char* const calls[] = {
@@ -309,7 +309,7 @@ TEST_F(ScriptComponents, AnInstanceSetterMayDestroyTheEntity) {
         PropertyValue speed("speed", PropertyKind::Float);
         PropertyValue label("label", PropertyKind::String);
         fragile.components[typeName] = {{"speed", speed}, {"label", label}};
-        t.game->resources.archetypes[typeName] = fragile;
+        t.game->archetypes[typeName] = fragile;
         Run("log = [];");
         Entity& entity = NewEntity("fragile");
         entity.ApplyArchetype(typeName);

@@ -10,9 +10,6 @@ namespace Trel {
 using ContentLoader =
     std::function<void(const std::string& name, const std::string& path, void* data)>;
 
-// Whether file name a comes before b in a folder's listing.
-bool ListsBefore(const std::string& a, const std::string& b);
-
 // The readers of the start-up content pass, one per folder it walks. A reader
 // left empty means nothing reads that kind of file yet: the folder is still
 // walked, its files named and the loading text advanced, but no file is read.

@@ -13,6 +13,9 @@ namespace Trel {
 
 class Component;
 
+// The console title of every error met while an archetype is read.
+inline constexpr const char* archetypeErrorTitle = "Critical Archetype load error";
+
 // One property value an archetype gives a component; only the member of its
 // kind has meaning.
 struct PropertyValue : PropertyData {

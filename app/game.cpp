@@ -1,11 +1,13 @@
 #include "core/game.h"
 
 #include "audio/sound_manager.h"
+#include "content/game_resources.h"
 #include "core/console_log.h"
 #include "core/entity.h"
 #include "core/native_types.h"
 #include "core/space.h"
 #include "graphics/graphics_manager.h"
+#include "graphics/render_buffer.h"
 #include "graphics/window.h"
 #include "input/click_resolver.h"
 #include "input/editor_cursor.h"
@@ -35,7 +37,9 @@ void ReportFatal(const std::string& what) {
 }
 } // namespace
 
-Game::Game(GameConfig config) : config_(std::move(config)) {
+Game::Game(GameConfig config)
+    : resources(std::make_unique<GameResources>()),
+      renderBuffers(std::make_unique<std::array<RenderBuffer, 3>>()), config_(std::move(config)) {
     game = this;
     counterFrequency = platform::PerformanceFrequency();
     frameStart = platform::PerformanceCounter();
@@ -62,6 +66,10 @@ Game::~Game() {
     spaces.clear();
     if (game == this)
         game = nullptr;
+}
+
+RenderBuffer& Game::WriteBuffer() {
+    return (*renderBuffers)[static_cast<size_t>(writeIndex)];
 }
 
 RunResult Game::Run() {
@@ -168,8 +176,8 @@ void Game::Initialize() {
         loading.y = static_cast<float>(window->height / 2);
         loading.cameraIndex = 0;
         loading.screenSpace = true;
-        renderBuffers[0].texts.push_back(loading);
-        graphics->Render(renderBuffers[0], true);
+        (*renderBuffers)[0].texts.push_back(loading);
+        graphics->Render((*renderBuffers)[0], true);
         LoadContent();
     }
     Input::Initialize();
@@ -220,7 +228,7 @@ void Game::ReleaseGraphics() {
 
 void Game::ClearRunWorld() {
     linkIds.clear();
-    resources.archetypes.clear();
+    archetypes.clear();
     entitiesById.clear();
     spaces.clear();
     spacesByName.clear();
@@ -232,7 +240,7 @@ void Game::ClearRunWorld() {
 }
 
 void Game::ResetRenderBuffers() {
-    for (RenderBuffer& buffer : renderBuffers)
+    for (RenderBuffer& buffer : *renderBuffers)
         buffer.Clear();
     readIndex = 0;
     writeIndex = 1;
@@ -331,7 +339,7 @@ void Game::Frame() {
     readIndex = lastIndex;
     // Sorting orders the buffer's small keys and leaves the records as
     // queued, so the completed buffer is drawn where it is.
-    RenderBuffer& drawn = renderBuffers[static_cast<size_t>(readIndex)];
+    RenderBuffer& drawn = (*renderBuffers)[static_cast<size_t>(readIndex)];
     drawn.SortByDepth();
     graphics->Render(drawn, false);
 
@@ -358,7 +366,7 @@ void Game::HandOff() {
     frameCounter += 1;
     lastIndex = writeIndex;
     const auto stampOf = [this](int index) {
-        return renderBuffers[static_cast<size_t>(index)].stamp;
+        return (*renderBuffers)[static_cast<size_t>(index)].stamp;
     };
     switch (readIndex) {
     case 0:
