@@ -1,9 +1,9 @@
 #include "core/game.h"
 
 #include "audio/sound_manager.h"
-#include "content/game_resources.h"
 #include "core/console_log.h"
 #include "core/entity.h"
+#include "core/game_resources.h"
 #include "core/native_types.h"
 #include "core/space.h"
 #include "graphics/graphics_manager.h"

@@ -1,11 +1,11 @@
 // The CPU side of a frame's sprites, per sprite: the sprites' update into the
 // write buffer, the depth sort of the completed buffer and the instance
 // build. The hand-off between them only switches buffer indices.
-#include "content/game_resources.h"
 #include "core/entity.h"
 #include "core/game.h"
+#include "core/game_resources.h"
+#include "core/image.h"
 #include "core/space.h"
-#include "graphics/image.h"
 #include "graphics/instance_batch.h"
 #include "graphics/render_buffer.h"
 #include "graphics/sprite.h"

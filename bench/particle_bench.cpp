@@ -2,11 +2,11 @@
 // ageing, colour, attractor, integration) and the queueing of its particles
 // into the write buffer, in a steady state where about one particle in sixty
 // dies and is replaced each frame.
-#include "content/game_resources.h"
 #include "core/entity.h"
 #include "core/game.h"
+#include "core/game_resources.h"
+#include "core/image.h"
 #include "core/space.h"
-#include "graphics/image.h"
 #include "graphics/particle_emitter.h"
 #include "graphics/render_buffer.h"
 

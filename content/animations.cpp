@@ -1,8 +1,8 @@
-#include "content/animation.h"
-#include "content/game_resources.h"
 #include "content/json_file.h"
 #include "content/json_values.h"
+#include "core/animation.h"
 #include "core/game.h"
+#include "core/game_resources.h"
 
 #include <optional>
 

@@ -1,4 +1,5 @@
 #include "audio/sound_manager.h"
+#include "content/content_names.h"
 #include "core/console_log.h"
 #include "core/game.h"
 #include "graphics/graphics_manager.h"

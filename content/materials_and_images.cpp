@@ -1,7 +1,7 @@
-#include "content/game_resources.h"
 #include "content/json_file.h"
 #include "core/console_log.h"
 #include "core/game.h"
+#include "core/game_resources.h"
 
 namespace Trel {
 

@@ -1,5 +1,6 @@
-#include "content/game_resources.h"
+#include "content/content_names.h"
 #include "core/game.h"
+#include "core/game_resources.h"
 #include "graphics/graphics_device.h"
 #include "graphics/graphics_manager.h"
 

@@ -1,6 +1,6 @@
 #include "fuzz_world.h"
 
-#include "content/game_resources.h"
+#include "core/game_resources.h"
 #include "core/native_types.h"
 #include "core/space.h"
 #include "graphics/graphics_manager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/game.h"
-#include "graphics/graphics_handle.h"
+#include "core/graphics_handle.h"
 #include "graphics/window.h"
 
 #include <cstddef>

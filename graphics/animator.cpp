@@ -1,11 +1,11 @@
 #include "graphics/animator.h"
 
 #include "audio/sound_emitter.h"
-#include "content/animation.h"
-#include "content/game_resources.h"
+#include "core/animation.h"
 #include "core/console_log.h"
 #include "core/entity.h"
 #include "core/game.h"
+#include "core/game_resources.h"
 #include "graphics/sprite.h"
 #include "physics/hit_box_manager.h"
 

@@ -1,12 +1,12 @@
 #include "graphics/debug_draw.h"
 
-#include "content/game_resources.h"
 #include "core/angle.h"
 #include "core/console_log.h"
 #include "core/game.h"
+#include "core/game_resources.h"
+#include "core/image.h"
 #include "core/transform.h"
 #include "graphics/graphics_manager.h"
-#include "graphics/image.h"
 
 #include <algorithm>
 #include <cmath>

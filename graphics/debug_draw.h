@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/color.h"
+#include "core/graphics_handle.h"
 #include "core/vector2.h"
-#include "graphics/graphics_handle.h"
 
 #include <cstdint>
 #include <vector>

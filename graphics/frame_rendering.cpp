@@ -1,7 +1,7 @@
 #include "graphics/graphics_manager.h"
 
-#include "content/game_resources.h"
 #include "core/game.h"
+#include "core/game_resources.h"
 
 #include <algorithm>
 

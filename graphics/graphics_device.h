@@ -1,6 +1,7 @@
 #pragma once
 
-#include "graphics/graphics_handle.h"
+#include "core/graphics_handle.h"
+#include "graphics/vertex_elements.h"
 #include "platform/gpu.h"
 #include "platform/hlsl_compiler.h"
 

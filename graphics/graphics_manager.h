@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/graphics_handle.h"
 #include "graphics/frame_cameras.h"
 #include "graphics/graphics_device.h"
-#include "graphics/graphics_handle.h"
 #include "graphics/instance_batch.h"
 #include "graphics/text_renderer.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/graphics_handle.h"
+#include "core/image.h"
 #include "graphics/frame_cameras.h"
-#include "graphics/graphics_handle.h"
-#include "graphics/image.h"
 #include "graphics/render_buffer.h"
 #include "graphics/sprite_instance.h"
 

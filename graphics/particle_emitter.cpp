@@ -3,8 +3,8 @@
 #include "core/console_log.h"
 #include "core/entity.h"
 #include "core/game.h"
+#include "core/image.h"
 #include "core/space.h"
-#include "graphics/image.h"
 #include "graphics/render_buffer.h"
 #include "graphics/sprite.h"
 

@@ -1,11 +1,11 @@
 #include "graphics/sprite.h"
 
-#include "content/game_resources.h"
 #include "core/console_log.h"
 #include "core/entity.h"
 #include "core/game.h"
+#include "core/game_resources.h"
+#include "core/image.h"
 #include "core/space.h"
-#include "graphics/image.h"
 #include "graphics/render_buffer.h"
 #include "graphics/window.h"
 

@@ -1,6 +1,6 @@
+#include "core/resource_lock.h"
 #include "graphics/device_tables.h"
 #include "graphics/graphics_device.h"
-#include "graphics/resource_lock.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "physics/rigid_body.h"
 
-#include "content/game_resources.h"
 #include "core/console_log.h"
 #include "core/entity.h"
 #include "core/game.h"
+#include "core/game_resources.h"
 #include "core/space.h"
 #include "graphics/debug_draw.h"
 #include "graphics/sprite.h"

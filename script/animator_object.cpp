@@ -1,4 +1,4 @@
-#include "content/animation.h"
+#include "core/animation.h"
 #include "graphics/animator.h"
 #include "script/property_accessors.h"
 #include "script/script_object.h"

@@ -1,6 +1,6 @@
-#include "content/animation.h"
-#include "content/game_resources.h"
 #include "content_fixture.h"
+#include "core/animation.h"
+#include "core/game_resources.h"
 #include "input/input.h"
 
 #include <gtest/gtest.h>

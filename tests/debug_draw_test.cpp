@@ -1,9 +1,9 @@
-#include "content/game_resources.h"
 #include "core/game.h"
+#include "core/game_resources.h"
+#include "core/image.h"
 #include "core/transform.h"
 #include "game_fixture.h"
 #include "graphics/debug_draw.h"
-#include "graphics/image.h"
 #include "recording_console.h"
 
 #include <gtest/gtest.h>

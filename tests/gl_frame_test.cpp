@@ -1,8 +1,8 @@
 // Draws whole frames through OpenGL: these need a display (scripts/test runs
 // them under Xvfb at 1920x1080). Their names start with "GL".
-#include "content/game_resources.h"
 #include "core/camera.h"
 #include "core/game.h"
+#include "core/game_resources.h"
 #include "device_fixture.h"
 #include "gl_window.h"
 #include "graphics/debug_draw.h"

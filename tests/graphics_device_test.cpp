@@ -1,4 +1,4 @@
-#include "content/game_resources.h"
+#include "core/game_resources.h"
 #include "data_folder.h"
 #include "device_fixture.h"
 

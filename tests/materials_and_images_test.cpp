@@ -1,7 +1,7 @@
-#include "content/game_resources.h"
-#include "content/material.h"
 #include "content_fixture.h"
-#include "graphics/image.h"
+#include "core/game_resources.h"
+#include "core/image.h"
+#include "core/material.h"
 #include "input/input.h"
 #include "recording_console.h"
 

@@ -1,8 +1,8 @@
-#include "content/game_resources.h"
 #include "core/entity.h"
+#include "core/game_resources.h"
+#include "core/image.h"
 #include "core/space.h"
 #include "event_fixture.h"
-#include "graphics/image.h"
 #include "graphics/particle_emitter.h"
 #include "graphics/sprite.h"
 #include "graphics/window.h"
@@ -279,7 +279,7 @@ TEST_F(EmitterWorld, LifetimesWithoutAnInverseAgeWithoutNaN) {
         uint32_t aliveAfterAFrame;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 0}, // at its end at once; the first time that passes ends it
+        {0.0f, 1.0f, 0},   // at its end at once; the first time that passes ends it
         {1e-40f, 1.0f, 0}, // its inverse is not finite
     };
     for (const Case& c : cases) {

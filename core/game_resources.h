@@ -1,10 +1,10 @@
 #pragma once
 
-#include "content/animation.h"
-#include "content/material.h"
-#include "graphics/graphics_handle.h"
-#include "graphics/image.h"
-#include "graphics/resource_lock.h"
+#include "core/animation.h"
+#include "core/graphics_handle.h"
+#include "core/image.h"
+#include "core/material.h"
+#include "core/resource_lock.h"
 
 #include <string>
 #include <unordered_map>
@@ -27,11 +27,5 @@ struct GameResources {
     // The file each texture name was taken from, while the workers run.
     std::unordered_map<std::string, std::string> textureFiles;
 };
-
-// A texture's whole-texture image is named "_<texture>_full".
-std::string WholeTextureImageName(const std::string& texture);
-
-// Whether file name a comes before b in a folder's listing.
-bool ListsBefore(const std::string& a, const std::string& b);
 
 } // namespace Trel

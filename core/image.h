@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graphics/graphics_handle.h"
+#include "core/graphics_handle.h"
 
 #include <cstdint>
 #include <string>
