@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <unistd.h>
@@ -36,6 +37,9 @@ int OnProtocolError(Display* display, XErrorEvent* error) {
 } // namespace
 
 void EndProcessOnDisplayErrors() {
+    // A write to a display that has gone would otherwise end the process by
+    // SIGPIPE, silently and with status 141, before Xlib can call the handler.
+    std::signal(SIGPIPE, SIG_IGN);
     XSetIOErrorHandler(OnConnectionLost);
     XSetErrorHandler(OnProtocolError);
 }

@@ -5,7 +5,8 @@ namespace Trel::platform {
 // From now on a lost X display, or an X protocol error, prints one line on
 // the error output and ends the process at once with status 1. Nothing else
 // runs after it: no destructor, no exit handler, no call into the display,
-// which may be gone or may never answer. Install before the video starts, so
+// which may be gone or may never answer. Also ignores SIGPIPE, which a write
+// to a lost display would raise first. Install before the video starts, so
 // that SDL's own handler passes protocol errors on to this one.
 void EndProcessOnDisplayErrors();
 
