@@ -28,10 +28,9 @@ SolverPair PrepareSolverPair(const Manifold& m, SolverBody a, SolverBody b) {
         const Vector2 p = m.contacts[static_cast<size_t>(k)];
         point.rA = p - a.centroid;
         point.rB = p - b.centroid;
-        point.crossA = Cross(point.rA, m.normal);
-        point.crossB = Cross(point.rB, m.normal);
-        point.K = pair.mA + pair.mB + point.crossA * point.crossA * pair.iA +
-                  point.crossB * point.crossB * pair.iB;
+        const float crossA = Cross(point.rA, m.normal);
+        const float crossB = Cross(point.rB, m.normal);
+        point.K = pair.mA + pair.mB + crossA * crossA * pair.iA + crossB * crossB * pair.iB;
         point.inverseCountK = point.K > 0.0f ? 1.0f / (count * point.K) : 0.0f;
     }
     return pair;

@@ -27,8 +27,6 @@ struct SolverPair {
     struct Point {
         Vector2 rA;
         Vector2 rB;
-        float crossA = 0.0f;
-        float crossB = 0.0f;
         // The effective mass along the normal, and one over it times the
         // contact count (0 where K is not positive).
         float K = 0.0f;
