@@ -142,12 +142,79 @@ Section ReadSection(const std::string& page, const std::string& type) {
     return section;
 }
 
+// Every name in backquotes in the first cells of the tables under the
+// heading, up to the next heading of its level or above: "`Set(name)`,
+// `Clear()`" gives Set and Clear.
+std::set<std::string> NamesUnder(const std::string& page, const std::string& heading) {
+    std::set<std::string> names;
+    const size_t level = heading.find(' ');
+    std::istringstream in(page);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!inside) {
+            inside = line == heading;
+            continue;
+        }
+        if (line.starts_with("#") && line.find(' ') <= level)
+            break;
+        if (!line.starts_with("| `"))
+            continue;
+        const std::string first = Cells(line)[0];
+        for (size_t open = first.find('`'); open != std::string::npos;) {
+            const size_t close = first.find('`', open + 1);
+            if (close == std::string::npos)
+                break;
+            const std::string named = first.substr(open + 1, close - open - 1);
+            names.insert(named.substr(0, named.find('(')));
+            open = first.find('`', close + 1);
+        }
+    }
+    return names;
+}
+
+std::string ReadPage() {
+    std::ifstream file(TREL_REFERENCE_PAGE);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 using ScriptingReference = testing::EventWorld;
 
+// The objects the engine hands every script: each member is on the page,
+// and the page names no member they lack.
+TEST_F(ScriptingReference, TheGameEntitySpaceCameraAndConsoleObjectsAreDescribedWhole) {
+    const std::string page = ReadPage();
+    ASSERT_FALSE(page.empty()) << TREL_REFERENCE_PAGE;
+    Entity& entity = NewEntity("holder");
+    {
+        ScriptEntry entry(isolate);
+        const v8::Local<v8::Context> context = entry.Entered();
+        context->Global()
+            ->Set(context, ScriptString(isolate, "holder"), entity.ScriptObject())
+            .Check();
+    }
+    const struct {
+        const char* object; // a script expression
+        const char* heading;
+    } objects[] = {
+        {"Trel", "## `Trel`"},
+        {"Console", "## `Console`"},
+        {"holder", "## Entities"},
+        {"holder.space", "## Spaces"},
+        {"holder.space.camera", "## Cameras"},
+    };
+    for (const auto& o : objects) {
+        std::set<std::string> members;
+        std::istringstream names(
+            Run("Object.getOwnPropertyNames(" + std::string(o.object) + ").join('\\n')"));
+        for (std::string name; std::getline(names, name);)
+            members.insert(name);
+        EXPECT_EQ(NamesUnder(page, o.heading), members) << o.object << " under " << o.heading;
+    }
+}
+
 TEST_F(ScriptingReference, EveryBuiltInComponentIsDescribedAsTheEngineHasIt) {
-    std::ifstream file(TREL_REFERENCE_PAGE);
-    ASSERT_TRUE(file) << TREL_REFERENCE_PAGE;
-    const std::string page{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string page = ReadPage();
+    ASSERT_FALSE(page.empty()) << TREL_REFERENCE_PAGE;
 
     RegisterNativeTypes();
     ASSERT_EQ(t.game->componentTypes.size(), NativeTypes().size());
