@@ -205,7 +205,7 @@ TEST_F(SoundWorld, PitchFollowsTheTimeScaleWhenAffectedAndBadValuesAreIgnored) {
     const Case extremes[] = {
         {1e38f, true, 10.0f, 2.0f}, // the product is past what a float holds
         {1e38f, false, 10.0f, 1e38f}, {1e-38f, true, 1.0f, 1e-38f},
-        {-0.0f, false, 1.0f, 0.0f},   {2.0f, true, 1e-38f, 2e-38f},
+        {-0.0f, false, 1.0f, 0.0f},   {2.0f, true, 1e-38f, 2.0f * 1e-38f},
     };
     for (const Case& c : extremes) {
         emitter.pitch = c.pitch;
