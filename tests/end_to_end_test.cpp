@@ -197,12 +197,19 @@ struct PixelCheck {
     const char* what = "";
 };
 
-// A point (x, y) of a space whose camera is at the origin with size 10: the
-// screen is ten units high, the origin at its centre, y up.
-PixelCheck WorldPoint(double x, double y, Rgb expected, const char* what) {
-    const double unit = screenHeight / 10.0;
-    return {static_cast<int>(screenWidth / 2.0 + x * unit),
-            static_cast<int>(screenHeight / 2.0 - y * unit), expected, what};
+// Where a space's camera looks and how many units high the screen is.
+struct View {
+    double x = 0;
+    double y = 0;
+    double size = 10;
+};
+
+// A point (x, y) of a space seen through its camera: the camera's place at
+// the screen's centre, y up.
+PixelCheck WorldPoint(const View& view, double x, double y, Rgb expected, const char* what) {
+    const double unit = screenHeight / view.size;
+    return {static_cast<int>(screenWidth / 2.0 + (x - view.x) * unit),
+            static_cast<int>(screenHeight / 2.0 - (y - view.y) * unit), expected, what};
 }
 
 // What the X server's screen shows at each checked point, read by the
@@ -268,19 +275,31 @@ TEST(EndToEnd, ScriptChangesTheLevelInANewRunThenQuits) {
     EXPECT_EQ(CountLines(run.output, gameStarted), 2u) << run.output;
 }
 
-// The second level of the test's data folder: each space's camera is at the
-// origin with size 10. The "held" layer keeps that level on the screen (its
-// Ending archetype has no Director to quit) until the test has seen it and
-// closes the game, which must then end cleanly.
+// The second level of the test's data folder. Its main space, seen by a
+// camera at (1, 1) six units high, holds a red block four units wide at the
+// origin (depth 1) and, over its upper right part, the "quarters" image
+// (depth 0, queued first): four colours from the top half of an atlas, four
+// units by two, centred at (2, 1). The hud, seen by a camera at the origin
+// ten units high, holds a blue block at (-2, -2) and a green one at (6, 3).
+// The "held" layer keeps that level on the screen (its Ending archetype has
+// no Director to quit) until the test has seen the same picture twice
+// running and closes the game, which must then end cleanly.
 TEST(EndToEnd, ScreenShowsEachSpaceThroughItsCamera) {
-    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0},
+        magenta{255, 0, 255}, cyan{0, 255, 255}, white{255, 255, 255};
     const Rgb clear{130, 130, 130};
+    const View mainView{1, 1, 6}, hudView{0, 0, 10};
     const std::vector<PixelCheck> checks = {
-        WorldPoint(0, 0, red, "the red block's centre (main space)"),
-        WorldPoint(-1.5, 1.25, red, "the red block's upper left part"),
-        WorldPoint(1.5, 0, blue, "the hud's blue block, drawn over the red one"),
-        WorldPoint(6, 3, green, "the hud's green block, up and right of the centre"),
-        WorldPoint(6, -3, clear, "where the green block would be with y down"),
+        WorldPoint(mainView, 1, 1.5, yellow, "the quarters' top left, over the red block"),
+        WorldPoint(mainView, 3, 1.5, magenta, "the quarters' top right"),
+        WorldPoint(mainView, 1, 0.5, cyan, "the quarters' bottom left, over the red block"),
+        WorldPoint(mainView, 3, 0.5, white, "the quarters' bottom right"),
+        WorldPoint(mainView, -1, -1, red, "the red block's lower left part"),
+        WorldPoint(mainView, -1.8, 1.5, red, "just inside the red block's left edge"),
+        WorldPoint(mainView, -2.3, 1.5, clear, "just outside the red block's left edge"),
+        WorldPoint(hudView, -2, -2, blue, "the hud's blue block, drawn over the red one"),
+        WorldPoint(hudView, 6, 3, green, "the hud's green block, up and right of the centre"),
+        WorldPoint(hudView, 6, -3, clear, "where the green block would be with y down"),
         {16, screenHeight - 16, clear, "the lower left corner"},
     };
     std::vector<Rgb> seen;
@@ -288,10 +307,14 @@ TEST(EndToEnd, ScreenShowsEachSpaceThroughItsCamera) {
     const Finished run = RunGame(TREL_GAME_PATH, {"good", "held"}, [&](RunningGame& game) {
         if (CountLines(game.Output(), gameStarted) < 2)
             return false; // the second level's run has not started yet
-        if (const auto sampled = SampleScreen(game.Display(), game.Scratch(), checks)) {
-            seen = *sampled;
-            matched = AllNear(checks, seen);
-        }
+        const auto sampled = SampleScreen(game.Display(), game.Scratch(), checks);
+        if (!sampled)
+            return false;
+        // A picture is judged once two samples in a row agree on it: a frame
+        // caught on its way to the screen matches by chance at most once.
+        matched = AllNear(checks, *sampled) && seen.size() == sampled->size() &&
+                  std::equal(seen.begin(), seen.end(), sampled->begin(), Near);
+        seen = *sampled;
         if (matched)
             game.Close();
         return matched;

@@ -9,6 +9,7 @@
 #include "graphics/graphics_manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace Trel::testing {
@@ -168,48 +169,62 @@ TEST_F(GLFrame, ScreenTextHangsFromTheTopLeftAndCameraTextFromTheCameraPosition)
 }
 
 // A 2x2 texture: red top-left, green top-right, blue bottom-left, white
-// bottom-right.
-TEST_F(GLFrame, ASpriteShowsEachCornerOfItsTextureWhereItsFlipsPutIt) {
+// bottom-right. A turn is counter-clockwise on the screen (y up), about the
+// sprite's centre, after its size: a sprite wider than high, turned a
+// quarter, stands upright.
+TEST_F(GLFrame, ASpriteShowsEachCornerOfItsTextureWhereItsFlipsAndTurnPutIt) {
     const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     GraphicsHandle texture;
     ASSERT_TRUE(graphics.device->CreateTexture(texture, 2, 2, texels));
     const Image image("corners", texture);
     const Pixel red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    const float quarter = 1.5707964f;
     struct Case {
         bool flipX, flipY;
         Vector2 camera;
+        float rotation;
+        Vector2 size;
         Pixel topLeft, topRight, bottomLeft, bottomRight;
     };
     const Case cases[] = {
-        {false, false, {0, 0}, red, green, blue, white},
-        {true, false, {0, 0}, green, red, white, blue},
-        {false, true, {0, 0}, blue, white, red, green},
-        {true, true, {0, 0}, white, blue, green, red},
-        {false, false, {3, 2}, red, green, blue, white},
-        {true, true, {-4, 1}, white, blue, green, red},
+        {false, false, {0, 0}, 0, {4, 4}, red, green, blue, white},
+        {true, false, {0, 0}, 0, {4, 4}, green, red, white, blue},
+        {false, true, {0, 0}, 0, {4, 4}, blue, white, red, green},
+        {true, true, {0, 0}, 0, {4, 4}, white, blue, green, red},
+        {false, false, {3, 2}, 0, {4, 4}, red, green, blue, white},
+        {true, true, {-4, 1}, 0, {4, 4}, white, blue, green, red},
+        {false, false, {0, 0}, quarter, {6, 2}, red, green, blue, white},
+        {false, false, {1, -1}, -quarter, {2, 6}, red, green, blue, white},
+        {true, false, {2, 1}, quarter / 3, {6, 3}, green, red, white, blue},
     };
     for (const Case& c : cases) {
         RenderBuffer buffer;
         buffer.cameraViews.push_back(CameraView(c.camera, 10));
-        buffer.sprites.emplace_back(&image, 0.0f, 0.0f, 4.0f, 4.0f, 0.0f, 0.0f, Color{1, 1, 1, 1},
-                                    0.0f, 0.0f, 1.0f, 1.0f, c.flipX, c.flipY, 0, false, Color{},
-                                    0.0f, false, 1.0f, false);
+        buffer.sprites.emplace_back(&image, 0.0f, 0.0f, c.size.x, c.size.y, c.rotation, 0.0f,
+                                    Color{1, 1, 1, 1}, 0.0f, 0.0f, 1.0f, 1.0f, c.flipX, c.flipY, 0,
+                                    false, Color{}, 0.0f, false, 1.0f, false);
         const std::vector<uint8_t> frame = Draw(buffer);
-        // 10 units high on 1080 pixels: one unit is 108 pixels; the sprite
-        // spans 2 units each way from the origin, seen from the camera.
+        // 10 units high on 1080 pixels: one unit is 108 pixels, seen from the
+        // camera; screen rows run down.
         const float cx = 960.0f - c.camera.x * 108.0f, cy = 540.0f + c.camera.y * 108.0f;
-        const auto at = [&](float dx, float dy) {
-            return At(frame, static_cast<int>(cx + dx * 108.0f),
-                      static_cast<int>(cy + dy * 108.0f));
+        const float cosine = std::cos(c.rotation), sine = std::sin(c.rotation);
+        // A point of the sprite before its turn, from its centre, y up.
+        const auto at = [&](float x, float y) {
+            const float turnedX = x * cosine - y * sine, turnedY = x * sine + y * cosine;
+            return At(frame, static_cast<int>(cx + turnedX * 108.0f),
+                      static_cast<int>(cy - turnedY * 108.0f));
         };
         const std::string where = std::string("flipX ") + (c.flipX ? "on" : "off") + " flipY " +
                                   (c.flipY ? "on" : "off") + " camera " +
-                                  std::to_string(c.camera.x) + "," + std::to_string(c.camera.y);
-        ExpectNear(at(-1, -1), c.topLeft, where + " top left");
-        ExpectNear(at(1, -1), c.topRight, where + " top right");
-        ExpectNear(at(-1, 1), c.bottomLeft, where + " bottom left");
-        ExpectNear(at(1, 1), c.bottomRight, where + " bottom right");
-        ExpectNear(at(-3, 0), {130, 130, 130}, where + " outside");
+                                  std::to_string(c.camera.x) + "," + std::to_string(c.camera.y) +
+                                  " turned " + std::to_string(c.rotation);
+        // The middle of each quarter of the sprite.
+        const float qx = c.size.x / 4, qy = c.size.y / 4;
+        ExpectNear(at(-qx, qy), c.topLeft, where + " top left");
+        ExpectNear(at(qx, qy), c.topRight, where + " top right");
+        ExpectNear(at(-qx, -qy), c.bottomLeft, where + " bottom left");
+        ExpectNear(at(qx, -qy), c.bottomRight, where + " bottom right");
+        ExpectNear(at(-c.size.x / 2 - 1, 0), {130, 130, 130}, where + " outside");
     }
     graphics.device->Release(texture);
 }

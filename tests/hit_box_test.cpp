@@ -1,7 +1,10 @@
+#include "core/animation.h"
 #include "core/entity.h"
 #include "core/game.h"
+#include "core/game_resources.h"
 #include "core/space.h"
 #include "core/transform.h"
+#include "graphics/animator.h"
 #include "graphics/debug_draw.h"
 #include "graphics/graphics_manager.h"
 #include "graphics/render_buffer.h"
@@ -172,6 +175,39 @@ TEST_F(HitWorld, DamageAgainstBodyHitsBothSidesInTheFrameOfTheOverlap) {
     Frames(2);
     EXPECT_EQ(Log(), "4 attacker End victim 2 1\n4 attacker End victim 2 3\n"
                      "4 victim End attacker 1 2\n4 victim End attacker 3 2");
+}
+
+// The frame's animators run before its hit test: a box that a frame change
+// brings hits in that very frame, not one frame late.
+TEST_F(HitWorld, ABoxTheAnimatorBringsHitsInTheFrameItComes) {
+    Animator::RegisterType();
+    Animation swing;
+    swing.name = "Swing";
+    swing.frames.resize(2);
+    swing.frames[0].duration = 0.05f;
+    swing.frames[1].duration = 10.0f;
+    AnimationHitBox reach;
+    reach.type = AnimationHitBox::damage;
+    reach.center = {1, 0};
+    reach.scale = {1, 1};
+    swing.frames[1].hitboxes = {reach};
+    t.game->resources->animations["Swing"] = swing;
+    Entity& attacker = NewEntity("attacker");
+    attacker.AddComponent("HitBoxManager");
+    attacker.AddComponent("Animator")->SetString("defaultAnimation", "Swing");
+    attacker.InitializeComponents();
+    Name(attacker);
+    Make("victim", {1.5f, 0}, {Circle({0, 0}, 0.5f, 1)});
+    Run("logAll('attacker'); logAll('victim');");
+    int shownAt = 0;
+    for (int frame = 1; frame <= 10 && shownAt == 0; ++frame) {
+        Frames(1);
+        if (!ManagerOf(attacker).boxes.empty())
+            shownAt = frame;
+    }
+    ASSERT_GT(shownAt, 1) << "the first frame has no box";
+    const std::string tick = std::to_string(shownAt);
+    EXPECT_EQ(Log(), tick + " attacker Start victim 2 1\n" + tick + " victim Start attacker 1 2");
 }
 
 TEST_F(HitWorld, TheFramesHitsAreThoseOfTestingEveryPairInTheirOrder) {

@@ -475,6 +475,32 @@ TEST_F(EmitterWorld, TheRecordCarriesEveryLiveParticleAtTheOwnersSpriteDepth) {
     }
 }
 
+// The frame queues its sprites before its particles, so particles are drawn
+// over a sprite of the same depth, whichever entity it belongs to.
+TEST_F(EmitterWorld, TheFrameDrawsParticlesOverASpriteOfTheirDepth) {
+    Entity& emitter = NewEntity("emitter");
+    emitter.AddComponent("ParticleEmitter");
+    emitter.InitializeComponents();
+    // An emitter without a sprite draws its particles at depth 1.
+    Entity& block = NewEntity("block");
+    Component& sprite = *block.AddComponent("Sprite");
+    sprite.SetString("image", "_particle_full");
+    sprite.SetFloat("depth", 1.0f);
+    block.InitializeComponents();
+    RenderBuffer& buffer = t.game->WriteBuffer();
+    for (int frame = 0; frame < 3; ++frame) {
+        buffer.Reset(0);
+        t.game->Update(frameTime);
+    }
+    buffer.SortByDepth();
+    std::vector<bool> particles;
+    buffer.ForEachInDrawOrder([&](const SpriteDrawRecord& record) {
+        EXPECT_EQ(record.depth, 1.0f);
+        particles.push_back(record.isParticles);
+    });
+    EXPECT_EQ(particles, (std::vector<bool>{false, true}));
+}
+
 TEST_F(EmitterWorld, AnEmitterIsCulledByItsImagesBoxAtItsOwner) {
     t.game->window = std::make_unique<Window>(std::make_unique<platform::NullWindow>());
     t.game->window->width = 1920;

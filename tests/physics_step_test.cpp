@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 
 namespace Trel {
 namespace {
@@ -156,6 +157,56 @@ TEST(CollisionStep, ABouncingCircleLosesTheSquareOfItsRestitution) {
         }
         ASSERT_TRUE(bounced) << e;
         EXPECT_NEAR(apex / drop, e * e, 0.1f * e * e) << e;
+    }
+}
+
+// A box pushed along a static floor, with no bounce so that it stays on it
+// and its rotation locked so that the pull at its lower edge does not tip it.
+// Friction acts only when both sides have some, with the mean of the two: the
+// push each step is bounded by that mean times the push that holds the box
+// up against gravity, so a sliding box slows by mean × gravity until it
+// stops, v² / (2 × mean × gravity) from where it started.
+TEST(CollisionStep, FrictionStopsASlidingBoxUnlessEitherSideHasNone) {
+    struct Case {
+        float floorFriction, boxFriction;
+    };
+    const Case cases[] = {{0.4f, 0.4f}, {0.8f, 0.2f}, {0.1f, 0.5f}, {0.0f, 0.8f}, {0.8f, 0.0f}};
+    const float speed = 2.0f;
+    for (const Case& c : cases) {
+        const std::string name =
+            "floor " + std::to_string(c.floorFriction) + ", box " + std::to_string(c.boxFriction);
+        PhysicsScene scene;
+        PhysicsScene::Entry& floor = scene.AddBox({20, 0.5f}, {0, -0.5f}, true);
+        PhysicsScene::Entry& box = scene.AddBox({0.5f, 0.5f}, {-15, 0.5f});
+        floor.body.friction = c.floorFriction;
+        box.body.friction = c.boxFriction;
+        floor.body.restitution = box.body.restitution = 0;
+        box.body.rotationLocked = true;
+        box.body.velocity = {speed, 0};
+        const float seconds = 5;
+        const int steps = static_cast<int>(seconds / fixedStep);
+        int stoppedAt = -1;
+        for (int i = 0; i < steps; ++i) {
+            scene.Step();
+            if (stoppedAt < 0 && std::fabs(box.body.velocity.x) < 1e-3f)
+                stoppedAt = i + 1;
+        }
+        const float travelled = box.transform.translation.x + 15;
+        EXPECT_NEAR(box.transform.translation.y, 0.5f, 0.01f) << name << ": still on the floor";
+        if (c.floorFriction == 0 || c.boxFriction == 0) {
+            EXPECT_EQ(stoppedAt, -1) << name;
+            EXPECT_NEAR(box.body.velocity.x, speed, 1e-3f) << name;
+            EXPECT_NEAR(travelled, speed * seconds, 0.05f) << name;
+            continue;
+        }
+        const float slowing = (c.floorFriction + c.boxFriction) * 0.5f * gravity;
+        ASSERT_GT(stoppedAt, 0) << name << ": still sliding at " << box.body.velocity.x;
+        EXPECT_NEAR(static_cast<float>(stoppedAt) * fixedStep, speed / slowing,
+                    0.05f * speed / slowing)
+            << name;
+        EXPECT_NEAR(travelled, speed * speed / (2 * slowing), 0.05f * speed * speed / (2 * slowing))
+            << name;
+        EXPECT_NEAR(box.body.velocity.x, 0.0f, 1e-3f) << name << ": and stays at rest";
     }
 }
 

@@ -1,9 +1,12 @@
 #include "input/action_tables.h"
 #include "input/input.h"
+#include "platform/native_window.h"
 #include "platform/sdl/sdl_input.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <utility>
 
 namespace Trel::platform {
@@ -154,6 +157,21 @@ TEST(SdlMouse, AWheelNotchFollowedByPadEventsStillZooms) {
     Trel::Input::mouseDown = {};
     Trel::Input::previousMouseDown = {};
     Trel::Input::mouseState = {};
+}
+
+// The devices live for the process, the window for the game: a cursor read
+// once the window and SDL's video are gone keeps the last place seen.
+TEST(SdlMouse, TheCursorOutlivesTheWindow) {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    SdlInputDevices devices;
+    std::unique_ptr<NativeWindow> window = CreateSdlWindow("cursor test");
+    const ClientPoint seen = devices.Cursor();
+    window.reset();
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    const ClientPoint after = devices.Cursor();
+    EXPECT_EQ(after.x, seen.x);
+    EXPECT_EQ(after.y, seen.y);
 }
 
 TEST(SdlPads, AxesMapIntoTheXInputRanges) {

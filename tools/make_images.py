@@ -273,6 +273,18 @@ def panel():
     return img
 
 
+def quarters():
+    """The end-to-end test's atlas: its top half holds four colours, one per
+    quarter, and its bottom half, which no image uses, is black."""
+    img = canvas(16, 16, (0, 0, 0, 255))
+    colours = [[(255, 255, 0, 255), (255, 0, 255, 255)],
+               [(0, 255, 255, 255), (255, 255, 255, 255)]]
+    for y in range(8):
+        for x in range(16):
+            img[y][x] = colours[y // 4][x // 8]
+    return img
+
+
 def main():
     game = os.path.join(ROOT, "data", "Textures")
     write_png(os.path.join(game, "DebugSprite.png"), solid((255, 255, 255, 255)))
@@ -292,6 +304,7 @@ def main():
     write_png(os.path.join(test, "red.png"), solid((255, 0, 0, 255)))
     write_png(os.path.join(test, "green.png"), solid((0, 255, 0, 255)))
     write_png(os.path.join(test, "blue.png"), solid((0, 0, 255, 255)))
+    write_png(os.path.join(test, "quarters.png"), quarters())
 
 
 if __name__ == "__main__":

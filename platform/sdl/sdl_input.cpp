@@ -330,6 +330,11 @@ MouseFlags SdlInputDevices::Mouse() {
 }
 
 ClientPoint SdlInputDevices::Cursor() {
+    // The devices outlive every window: with no video subsystem there is no
+    // cursor to ask after (SDL would read its freed display), so the cursor
+    // stays where it was last seen.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return cursor_;
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
     // Input is read only while the game window has the keyboard, so that is
@@ -337,13 +342,16 @@ ClientPoint SdlInputDevices::Cursor() {
     SDL_Window* window = SDL_GetKeyboardFocus();
     if (!window)
         window = SDL_GetMouseFocus();
-    if (!window)
-        return {x, y};
+    if (!window) {
+        cursor_ = {x, y};
+        return cursor_;
+    }
     int left = 0, top = 0, width = 0, height = 0, drawableWidth = 0, drawableHeight = 0;
     SDL_GetWindowPosition(window, &left, &top);
     SDL_GetWindowSize(window, &width, &height);
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
-    return ToDrawablePixels({x - left, y - top}, width, height, drawableWidth, drawableHeight);
+    cursor_ = ToDrawablePixels({x - left, y - top}, width, height, drawableWidth, drawableHeight);
+    return cursor_;
 }
 
 ClientPoint ToDrawablePixels(ClientPoint point, int windowWidth, int windowHeight,

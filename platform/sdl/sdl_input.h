@@ -68,6 +68,7 @@ class SdlInputDevices final : public InputDevices {
     std::bitset<SDL_NUM_SCANCODES> scancodesDown_;
     std::bitset<8> mouseButtonsDown_;
     MouseFlags mouse_{};
+    ClientPoint cursor_{};
     std::array<PadSlot, padSlots> pads_{};
     bool padsOpen_ = false;
 };
