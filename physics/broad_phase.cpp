@@ -34,9 +34,9 @@ void BroadPhase::FindPairs(std::span<const WorldShape> shapes, std::span<const u
 
     Vector2 origin{INFINITY, INFINITY};
     for (uint32_t i = 0; i < shapes.size(); ++i) {
-        if (!takesPart[i])
-            continue;
         const WorldShape& shape = shapes[i];
+        if (!takesPart[i] || !shape.finite)
+            continue;
         if (!shape.bounded) {
             unbounded_.push_back(i);
             continue;

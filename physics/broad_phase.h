@@ -12,7 +12,8 @@ namespace Trel {
 // Index pairs (first < second) of the placed shapes that may overlap, in
 // ascending order: every pair whose boxes meet, and every pair with a shape
 // that has no trustworthy box. So the pairs the edge tests would find
-// touching are all there, in the order a test of all pairs meets them.
+// touching are all there, in the order a test of all pairs meets them. A
+// shape that is not finite is in no pair.
 class BroadPhase {
   public:
     using Pair = std::pair<uint32_t, uint32_t>;
