@@ -36,10 +36,15 @@ float RandomFraction() {
 } // namespace
 
 void Camera::Update(float dt) {
-    if (const Entity* followed = followTarget.Get()) {
-        transform.translation.x = followed->transform.translation.x + offset.x;
-        const float y = followed->transform.translation.y + offset.y;
-        transform.translation.y = y < followFloor ? followFloor : y;
+    const Entity* followed = followTarget.Get();
+    // A followed place (or offset) that is not finite would lose the view
+    // for good: the camera waits where it is until the place is sound again.
+    const Vector2 to = followed ? Vector2{followed->transform.translation.x + offset.x,
+                                          followed->transform.translation.y + offset.y}
+                                : Vector2{};
+    if (followed && std::isfinite(to.x) && std::isfinite(to.y)) {
+        transform.translation.x = to.x;
+        transform.translation.y = to.y < followFloor ? followFloor : to.y;
     }
     shakeTime += dt;
     if (!(shakeTime < shakeDuration)) {

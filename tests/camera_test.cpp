@@ -101,6 +101,35 @@ TEST_F(Following, TheCameraTakesTheTargetsPositionPlusOffsetAboveTheFloor) {
     }
 }
 
+// A target a script sent beyond the floats does not take the view with it;
+// huge and tiny finite places are followed as any other.
+TEST_F(Following, APlaceThatIsNotFiniteIsNotFollowed) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        Vector2 target, offset, seen;
+    };
+    const Case cases[] = {
+        {"NaN", {nan, 4.0f}, {}, {1.0f, 2.0f}},
+        {"infinity", {0.0f, infinity}, {}, {1.0f, 2.0f}},
+        {"minus infinity", {-infinity, 0.0f}, {}, {1.0f, 2.0f}},
+        {"an offset of NaN", {3.0f, 4.0f}, {0.0f, nan}, {1.0f, 2.0f}},
+        {"a sum beyond the floats", {3e38f, 0.0f}, {3e38f, 0.0f}, {1.0f, 2.0f}},
+        {"1e38", {1e38f, 1e38f}, {}, {1e38f, 1e38f}},
+        {"1e-38 and -0", {1e-38f, -0.0f}, {}, {1e-38f, -0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        camera.transform.translation = {1.0f, 2.0f};
+        camera.followTarget = Place(c.target).cell;
+        camera.offset = c.offset;
+        camera.Update(0.0f);
+        EXPECT_EQ(camera.transform.translation.x, c.seen.x);
+        EXPECT_EQ(camera.transform.translation.y, c.seen.y);
+    }
+}
+
 TEST_F(Following, WithoutATargetTheCameraStaysWhereverItIsEvenBelowTheFloor) {
     camera.transform.translation = {2.0f, -9.0f};
     camera.Update(0.1f);
