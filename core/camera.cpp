@@ -65,6 +65,14 @@ void Camera::Update(float dt) {
     shakeOffset.x = static_cast<float>(std::cos(static_cast<double>(angle))) * displacement;
     shakeOffset.y = static_cast<float>(std::sin(static_cast<double>(angle))) * displacement;
     shakeSize = RandomFraction() * sizeAmplitude - sizeAmplitude * 0.5f;
+    // Amplitudes near the floats' end overflow: what the floats cannot hold
+    // does not shake, rather than lose the view for the shake's length.
+    if (!std::isfinite(shakeRotation))
+        shakeRotation = 0.0f;
+    if (!std::isfinite(shakeOffset.x) || !std::isfinite(shakeOffset.y))
+        shakeOffset = {};
+    if (!std::isfinite(size + shakeSize))
+        shakeSize = 0.0f;
 }
 
 void Camera::Shake(float displacement, float duration, float sizeAmplitude,

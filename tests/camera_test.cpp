@@ -215,6 +215,31 @@ TEST_F(Shaking, ValuesThatAreNotFiniteShakeNothing) {
     }
 }
 
+// Finite amplitudes and lengths at the floats' ends: the view stays finite
+// whatever the products.
+TEST_F(Shaking, ExtremeFiniteValuesKeepTheViewFinite) {
+    const float most = std::numeric_limits<float>::max();
+    struct Case {
+        float intensity, duration, size, rotation, cameraSize;
+    };
+    for (const Case& c :
+         {Case{1e38f, 1.0f, 1e38f, 1e38f, 15.0f}, Case{1.0f, 1e-38f, 1.0f, 1.0f, 15.0f},
+          Case{-1e38f, 1e38f, -1e38f, -1e38f, 15.0f}, Case{1.0f, 1.0f, most, 1.0f, most},
+          Case{-0.0f, -1.0f, -0.0f, -3.0f, 15.0f}}) {
+        camera.SetSize(c.cameraSize);
+        camera.Shake(c.intensity, c.duration, c.size, c.rotation);
+        for (int frame = 0; frame < 3; ++frame) {
+            camera.Update(1e-39f);
+            const Transform view = camera.GetViewTransform();
+            EXPECT_TRUE(std::isfinite(view.translation.x) && std::isfinite(view.translation.y))
+                << c.intensity << " " << c.duration;
+            EXPECT_TRUE(std::isfinite(view.rotation)) << c.intensity << " " << c.duration;
+            EXPECT_TRUE(std::isfinite(view.scale.x)) << c.intensity << " " << c.duration;
+        }
+    }
+    camera.SetSize(15.0f);
+}
+
 TEST(CameraUpdate, EverySpacesCameraMovesWithTheScaledTimeIncludingPausedOnes) {
     testing::TestGame t;
     t.game->timeScale = 0.5f;

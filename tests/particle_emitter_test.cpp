@@ -605,7 +605,9 @@ TEST_F(EmitterWorld, ScriptsResizeTheStorageAndCollapseTheTrail) {
     });
     Frame();
     EXPECT_EQ(Run("var p = Trel.FindEntityByID(0).ParticleEmitter;"
-                  "p.ResetTrail({x: 3, y: 4}); p.ResetTrail(undefined); p['minLifeTime,']"),
+                  "p.ResetTrail({x: 3, y: 4}); p.ResetTrail(undefined);"
+                  "p.ResetTrail({x: NaN, y: 0}); p.ResetTrail({x: 1, y: -Infinity});"
+                  "p['minLifeTime,']"),
               "1");
     for (const Vector2& point : emitter.trailPoints) {
         EXPECT_EQ(point.x, 3.0f);
