@@ -19,6 +19,7 @@
 #include "platform/module_path.h"
 #include "platform/native_window.h"
 
+#include <cmath>
 #include <iostream>
 #include <stdexcept>
 
@@ -29,6 +30,15 @@ bool suspendTweening = false;
 float stepAccumulator = 0.0f;
 
 namespace {
+// The simulation's share of `time` at the game's time scale. Particles,
+// animators, bodies, cameras and scripts all take it as a time step, so it
+// is never negative and never beyond the floats: a product that is not a
+// finite number counts as no time for that frame.
+float Scaled(float time, float scale) {
+    const float scaled = time * scale;
+    return std::isfinite(scaled) && scaled > 0.0f ? scaled : 0.0f;
+}
+
 constexpr const char* gameTitle = "Quorvane";
 constexpr const char* loadingTitle = "Quorvane - LOADING";
 constexpr const char* editModeTitle = "Quorvane - EDIT MODE";
@@ -289,7 +299,7 @@ void Game::FirstFrame() {
 }
 
 void Game::Update(float dt) {
-    const float scaled = dt * timeScale;
+    const float scaled = Scaled(dt, timeScale);
     if (window && window->Native().HasInputFocus())
         Input::Poll();
     if (!editMode) {
@@ -297,7 +307,8 @@ void Game::Update(float dt) {
         if (stepAccumulator > stepCap)
             stepAccumulator = stepCap;
         while (stepAccumulator > fixedStep) {
-            UpdateNativePools(UpdateStage::FixedStep, fixedStep);
+            // A listener of the step before may have changed the scale.
+            UpdateNativePools(UpdateStage::FixedStep, Scaled(fixedStep, timeScale));
             stepAccumulator -= fixedStep;
             ++fixedStepsRun;
         }

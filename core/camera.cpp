@@ -36,10 +36,15 @@ float RandomFraction() {
 } // namespace
 
 void Camera::Update(float dt) {
-    if (const Entity* followed = followTarget.Get()) {
-        transform.translation.x = followed->transform.translation.x + offset.x;
-        const float y = followed->transform.translation.y + offset.y;
-        transform.translation.y = y < followFloor ? followFloor : y;
+    const Entity* followed = followTarget.Get();
+    // A followed place (or offset) that is not finite would lose the view
+    // for good: the camera waits where it is until the place is sound again.
+    const Vector2 to = followed ? Vector2{followed->transform.translation.x + offset.x,
+                                          followed->transform.translation.y + offset.y}
+                                : Vector2{};
+    if (followed && std::isfinite(to.x) && std::isfinite(to.y)) {
+        transform.translation.x = to.x;
+        transform.translation.y = to.y < followFloor ? followFloor : to.y;
     }
     shakeTime += dt;
     if (!(shakeTime < shakeDuration)) {
@@ -60,6 +65,14 @@ void Camera::Update(float dt) {
     shakeOffset.x = static_cast<float>(std::cos(static_cast<double>(angle))) * displacement;
     shakeOffset.y = static_cast<float>(std::sin(static_cast<double>(angle))) * displacement;
     shakeSize = RandomFraction() * sizeAmplitude - sizeAmplitude * 0.5f;
+    // Amplitudes near the floats' end overflow: what the floats cannot hold
+    // does not shake, rather than lose the view for the shake's length.
+    if (!std::isfinite(shakeRotation))
+        shakeRotation = 0.0f;
+    if (!std::isfinite(shakeOffset.x) || !std::isfinite(shakeOffset.y))
+        shakeOffset = {};
+    if (!std::isfinite(size + shakeSize))
+        shakeSize = 0.0f;
 }
 
 void Camera::Shake(float displacement, float duration, float sizeAmplitude,

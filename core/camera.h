@@ -44,8 +44,9 @@ class Camera {
     float shakeTime = 0.0f;
     float shakeDuration = 0.0f;
 
-    // Moves to the followed entity and draws this frame's shake. dt is the
-    // game's scaled frame time, so a stopped clock holds the shake's fade.
+    // Moves to the followed entity (not to a place that is not finite) and
+    // draws this frame's shake. dt is the game's scaled frame time, so a
+    // stopped clock holds the shake's fade.
     void Update(float dt);
 
     // Starts a shake that fades to nothing over `duration` seconds. A value

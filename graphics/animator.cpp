@@ -10,17 +10,49 @@
 #include "physics/hit_box_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Trel {
 
 namespace {
 
-// How much time one pass through the animation adds.
-float PassDuration(const Animation& animation) {
-    float total = 0.0f;
+// Seconds a frame is shown; a duration that is not a number shows it for
+// no time.
+double DurationOf(const AnimationFrame& frame) {
+    return std::isnan(frame.duration) ? 0.0 : static_cast<double>(frame.duration);
+}
+
+// How much time one pass through the animation adds. Summed in double, so a
+// pass of many short frames is not lost beside one long frame.
+double PassDuration(const Animation& animation) {
+    double total = 0.0;
     for (const AnimationFrame& frame : animation.frames)
-        total += frame.duration;
+        total += DurationOf(frame);
     return total;
+}
+
+struct Landing {
+    int32_t frame;
+    float timeLeft;
+};
+
+// Where a looping animation stands `behind` seconds into a pass that starts
+// now: every whole pass that fits is skipped at once, however many, and the
+// frame the rest of the time falls in is found by walking one pass.
+Landing LandInPass(const Animation& animation, double behind, double pass) {
+    double into = std::fmod(behind, pass);
+    if (!std::isfinite(into))
+        into = 0.0;
+    const size_t last = animation.frames.size() - 1;
+    for (size_t i = 0; i < last; ++i) {
+        const double duration = DurationOf(animation.frames[i]);
+        if (duration > into)
+            return {static_cast<int32_t>(i), static_cast<float>(duration - into)};
+        into -= duration;
+    }
+    // Rounding may leave the last frame no time: it then passes next update.
+    const double left = DurationOf(animation.frames[last]) - into;
+    return {static_cast<int32_t>(last), left > 0.0 ? static_cast<float>(left) : 0.0f};
 }
 
 // Replaces the manager's boxes with the frame's. A rectangle's centre follows
@@ -104,7 +136,7 @@ void Animator::Queue(const std::string& name) {
         return;
     frameIndex = 0;
     if (const Animation* animation = Playable(name)) {
-        timeLeft += animation->frames[0].duration;
+        timeLeft += static_cast<float>(DurationOf(animation->frames[0]));
         EnterFrame(animation->frames[0]);
     }
 }
@@ -138,7 +170,7 @@ void Animator::Update(float dt) {
     const Animation* animation = PlayableFront();
     if (animation && queue.size() != queued) {
         frameIndex = 0;
-        timeLeft += animation->frames[0].duration;
+        timeLeft += static_cast<float>(DurationOf(animation->frames[0]));
         entered = true;
     }
     if (animation)
@@ -149,11 +181,23 @@ void Animator::Update(float dt) {
         size_t next = static_cast<size_t>(frameIndex) + 1;
         if (next >= animation->frames.size()) {
             if (animation->looping) {
+                const double pass = PassDuration(*animation);
                 // Another pass would add no time either: rest on the first
                 // frame rather than loop for ever.
-                if (PassDuration(*animation) <= 0.0f) {
+                if (!(pass > 0.0)) {
                     frameIndex = 0;
                     timeLeft = 0.0f;
+                    entered = true;
+                    break;
+                }
+                // A whole pass or more is due (a huge time step, or frames
+                // too short to change timeLeft at all): skip the passes
+                // arithmetically rather than frame by frame.
+                const double behind = -static_cast<double>(timeLeft);
+                if (behind >= pass) {
+                    const Landing landing = LandInPass(*animation, behind, pass);
+                    frameIndex = landing.frame;
+                    timeLeft = landing.timeLeft;
                     entered = true;
                     break;
                 }
@@ -172,7 +216,7 @@ void Animator::Update(float dt) {
         }
         frameIndex = static_cast<int32_t>(next);
         entered = true;
-        timeLeft += animation->frames[next].duration;
+        timeLeft += static_cast<float>(DurationOf(animation->frames[next]));
     }
     if (!animation) {
         // Only a name that cannot play is left: nothing is shown.

@@ -9,6 +9,7 @@
 #include "graphics/sprite.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Trel {
 
@@ -107,6 +108,9 @@ void ParticleEmitter::SetParticleCount(int32_t count) {
 }
 
 void ParticleEmitter::ResetTrail(Vector2 point) {
+    // A trail collapsed onto NaN could never follow its owner again.
+    if (!std::isfinite(point.x) || !std::isfinite(point.y))
+        return;
     std::fill(trailPoints.begin(), trailPoints.end(), point);
 }
 

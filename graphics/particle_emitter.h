@@ -82,7 +82,8 @@ class ParticleEmitter : public SystemComponent<ParticleEmitter> {
     // [0, maximumParticles] with a warning; "numParticles" follows, and a
     // trail is laid out again.
     void SetParticleCount(int32_t count);
-    // Every trail point moves to `point`, collapsing the trail onto it.
+    // Every trail point moves to `point`, collapsing the trail onto it; a
+    // point that is not finite changes nothing.
     void ResetTrail(Vector2 point);
 
     // The simulation's steps, in the order an update runs them.

@@ -251,11 +251,16 @@ void ParticleEmitter::AdvanceTrail(Vector2 ownerAt) {
     const size_t n = std::min<size_t>(p.capacity, trailPoints.size());
     // Each point closes a fraction of its gap to the point ahead of it (the
     // first to the owner), and its segment spans that gap.
+    // A point never moves to a place that is not finite (a stretch or an
+    // owner's place a script broke): the trail waits, and follows again once
+    // the numbers are sound, instead of holding NaN for good.
     Vector2 target = ownerAt;
     for (size_t i = 0; i < n; ++i) {
         Vector2& point = trailPoints[i];
-        point.x += stretchSpeed * (target.x - point.x);
-        point.y += stretchSpeed * (target.y - point.y);
+        const Vector2 moved{point.x + stretchSpeed * (target.x - point.x),
+                            point.y + stretchSpeed * (target.y - point.y)};
+        if (std::isfinite(moved.x) && std::isfinite(moved.y))
+            point = moved;
         const Vector2 d{target.x - point.x, target.y - point.y};
         p.scales[i].x = std::sqrt(d.x * d.x + d.y * d.y);
         p.positions[i] = {point.x + d.x * 0.5f, point.y + d.y * 0.5f};

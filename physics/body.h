@@ -61,7 +61,8 @@ struct Body {
 
 // One step of a dynamic body over `dt` (already time-scaled): gravity, the
 // force and the pending impulse reach the velocity, the velocity moves the
-// transform, and the impulse is spent. The rotation wraps once.
+// transform, and the impulse is spent. The rotation wraps once. A place and
+// velocity, or a rotation, that would not be finite keep their old values.
 void Integrate(Body& body, Transform& transform, float dt);
 
 } // namespace Trel

@@ -44,9 +44,9 @@ void BroadPhase::FindPairs(std::span<const WorldShape> shapes, std::span<const u
                            std::vector<Pair>& pairs) {
     Begin(shapes.size());
     for (uint32_t i = 0; i < shapes.size(); ++i) {
-        if (!takesPart[i])
-            continue;
         const WorldShape& shape = shapes[i];
+        if (!takesPart[i] || !shape.finite)
+            continue;
         if (shape.bounded)
             AddBox(i, shape.lower, shape.upper);
         else

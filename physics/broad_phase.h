@@ -21,7 +21,8 @@ class BroadPhase {
         Vector2 upper;
     };
 
-    // `takesPart` marks the shapes to pair; the others are left out.
+    // `takesPart` marks the shapes to pair; the others, and every shape that
+    // is not finite, are left out.
     void FindPairs(std::span<const WorldShape> shapes, std::span<const uint8_t> takesPart,
                    std::vector<Pair>& pairs);
     // The same for boxes alone (touching ones meet); a box whose bounds are

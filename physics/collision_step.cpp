@@ -26,9 +26,10 @@ void CollisionStep::Detect(std::span<const StepBody> bodies) {
         const StepBody& slot = bodies[i];
         if (!slot.body || !slot.body->shape)
             continue;
+        // A polygon without vertices, like a shape that is not finite, is
+        // left out of every pair by the broad phase.
         PlaceShape(*slot.body->shape, *slot.transform, shapes_[i]);
-        // A polygon without vertices meets nothing.
-        takesPart_[i] = shapes_[i].type == ShapeType::Circle || shapes_[i].count > 0;
+        takesPart_[i] = 1;
     }
     broadPhase_.FindPairs(shapes_, takesPart_, pairs_);
 

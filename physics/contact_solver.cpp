@@ -107,6 +107,13 @@ SolverBatch PackSolverBatch(std::span<const Manifold> manifolds, std::span<const
     return packed;
 }
 
+namespace {
+// The lanes whose values are all finite numbers.
+Mask Finite(Lanes a) {
+    return (a - a) == 0.0f;
+}
+} // namespace
+
 void ApplyImpulses(SolverBatch& batch) {
     Motion A, B;
     for (size_t l = 0; l < batch.size; ++l) {
@@ -122,6 +129,8 @@ void ApplyImpulses(SolverBatch& batch) {
                 mu = Load(batch.friction);
     const Mask count = std::bit_cast<Mask>(batch.count);
     const Mask friction = std::bit_cast<Mask>(batch.hasFriction);
+    const Motion startA = A, startB = B;
+    const SolverBatch::Lanes startImpulse[2] = {batch.impulse[0], batch.impulse[1]};
 
     for (size_t k = 0; k < 2; ++k) {
         const Lanes rAx = Load(batch.rAx[k]), rAy = Load(batch.rAy[k]);
@@ -167,6 +176,15 @@ void ApplyImpulses(SolverBatch& batch) {
         B.Take(push & friction, b);
     }
 
+    // A pair whose push overflows (bodies near the floats' end) leaves both
+    // bodies as they came: no contact makes a motion that is not finite.
+    const Mask finite =
+        Finite(A.vx) & Finite(A.vy) & Finite(A.w) & Finite(B.vx) & Finite(B.vy) & Finite(B.w);
+    A.Take(~finite, startA);
+    B.Take(~finite, startB);
+    for (size_t k = 0; k < 2; ++k)
+        batch.impulse[k] = std::bit_cast<SolverBatch::Lanes>(
+            Select(finite, Load(batch.impulse[k]), Load(startImpulse[k])));
     for (size_t l = 0; l < batch.size; ++l) {
         batch.a[l]->velocity = {A.vx[l], A.vy[l]};
         batch.a[l]->angularVelocity = A.w[l];
@@ -186,8 +204,13 @@ void CorrectPositions(const Manifold& m, const SolverPair& pair) {
     if (!(shares > 0.0f))
         return;
     const float c = m.penetration * 0.4f / shares;
-    pair.a.transform->translation -= m.normal * c * pair.mA;
-    pair.b.transform->translation += m.normal * c * pair.mB;
+    const Vector2 a = pair.a.transform->translation - m.normal * c * pair.mA;
+    const Vector2 b = pair.b.transform->translation + m.normal * c * pair.mB;
+    // A correction beyond the floats moves neither body.
+    if (!IsFinite(a) || !IsFinite(b))
+        return;
+    pair.a.transform->translation = a;
+    pair.b.transform->translation = b;
 }
 
 } // namespace Trel

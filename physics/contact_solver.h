@@ -70,14 +70,16 @@ SolverBatch PackSolverBatch(std::span<const Manifold> manifolds, std::span<const
 
 // One pass of sequential impulses over the batch's pairs, each pair's
 // contacts in turn, the friction bounded by this pass's normal impulse. A
-// contact the pair cannot push (no inverse mass along it) is left alone.
+// contact the pair cannot push (no inverse mass along it) is left alone, and
+// so is a pair whose pass would end in a motion that is not finite.
 void ApplyImpulses(SolverBatch& batch);
 
 // Hands the batch's normal impulses back to its manifolds.
 void StoreImpulses(const SolverBatch& batch, std::span<Manifold> manifolds);
 
 // Pushes the pair apart along the normal by 0.4 of the penetration, shared by
-// inverse mass; a pair without inverse mass is not moved.
+// inverse mass; a pair without inverse mass, or whose new places would not
+// be finite, is not moved.
 void CorrectPositions(const Manifold& m, const SolverPair& pair);
 
 } // namespace Trel

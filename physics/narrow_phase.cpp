@@ -16,6 +16,16 @@ Segment EdgeOf(const WorldShape& shape, uint32_t i) {
 }
 } // namespace
 
+namespace {
+// Every number the solver will read is finite.
+bool Describable(const Manifold& m) {
+    bool finite = std::isfinite(m.penetration) && IsFinite(m.normal);
+    for (int k = 0; k < m.contactCount; ++k)
+        finite = finite && IsFinite(m.contacts[static_cast<size_t>(k)]);
+    return finite;
+}
+} // namespace
+
 void Collide(Collider a, Manifold& m, Collider b) {
     const bool polygonA = a.shape->type == ShapeType::Polygon;
     const bool polygonB = b.shape->type == ShapeType::Polygon;
@@ -29,6 +39,10 @@ void Collide(Collider a, Manifold& m, Collider b) {
     } else {
         CollideCircles(a, m, b);
     }
+    // Shapes near the floats' end overflow: a hit the numbers cannot
+    // describe would only push the other body by NaN.
+    if (m.hit && !Describable(m))
+        m = Manifold{};
 }
 
 LeastPenetration FindLeastPenetration(const WorldShape& a, const WorldShape& b) {
@@ -172,7 +186,8 @@ void CollidePolygonCircle(Collider polygon, Manifold& m, Collider circle) {
         m.penetration = r - Dot(m.normal, c - p2);
         contact = p1 + e * (d1 / (d1 - d2));
     }
-    if (m.penetration < 0.0f)
+    // Written so that a penetration that is not a number is no hit.
+    if (!(m.penetration >= 0.0f))
         return;
     m.hit = true;
     m.contactCount = 1;
@@ -183,7 +198,8 @@ void CollideCircles(Collider a, Manifold& m, Collider b) {
     const Vector2 d = b.shape->centroid - a.shape->centroid;
     const float rA = a.shape->radius;
     const float r = rA + b.shape->radius;
-    if (Dot(d, d) > r * r)
+    // Written so that a distance or radius that is not a number is no hit.
+    if (!(Dot(d, d) <= r * r))
         return;
     const float distance = Length(d);
     m.penetration = r - distance;

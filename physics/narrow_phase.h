@@ -22,6 +22,7 @@ struct Segment {
 };
 
 // Tests the pair (a first) and fills `m`; m.swapped says that m's body A is b.
+// A hit whose penetration, normal or contacts are not all finite is no hit.
 void Collide(Collider a, Manifold& m, Collider b);
 
 void CollidePolygons(Collider a, Manifold& m, Collider b);

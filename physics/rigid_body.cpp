@@ -123,7 +123,6 @@ void RigidBody::RejectNonFinite(const std::string& name) {
 }
 
 void RigidBody::Update(float dt) {
-    const float scaled = dt * game->timeScale;
     Entity* entity = owner.Get();
     if (!body.active || !alive || !entity || (entity->space && entity->space->paused))
         return;
@@ -140,7 +139,7 @@ void RigidBody::Update(float dt) {
     if (!entity || body.isStatic)
         return;
     RejectNonFinite(entity->name);
-    Integrate(body, entity->transform, scaled);
+    Integrate(body, entity->transform, dt);
     QueueOutline(*entity);
 }
 
@@ -218,7 +217,7 @@ std::vector<Handlet<Entity>> RigidBody::CastRay(Vector2 origin, Vector2 directio
         if (!rigidBody.alive || !entity || !shape || shape->GetType() != ShapeType::Polygon)
             continue;
         PlaceShape(*shape, entity->transform, placed);
-        if (placed.count == 0)
+        if (placed.count == 0 || !placed.finite)
             continue;
         // The polygon's extent across the line; the first vertex of the
         // least reach gives the distance.

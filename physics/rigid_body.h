@@ -25,14 +25,15 @@ class RigidBody : public SystemComponent<RigidBody> {
     // present scale.
     void Initialize() override;
     void Shutdown() override;
-    // One fixed step of this body; dt is scaled by the game's time scale.
+    // One fixed step of this body; dt is the step the game's time scale
+    // leaves of it.
     // It first sends the collision events of the contacts the last
     // collision step recorded, so a handler may remove the body before it
     // moves.
     void Update(float dt) override;
 
-    // The fixed step of the whole pool: every body moves, then the bodies
-    // collide.
+    // The fixed step of the whole pool, scaled: every body moves, then the
+    // bodies collide.
     static void FixedStep(float dt);
     static void StepCollisions();
     // After the frame's fixed steps: every slot's force, live or not, goes

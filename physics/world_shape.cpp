@@ -34,9 +34,10 @@ void PlaceShape(const Shape& shape, Transform& transform, WorldShape& placed) {
         const float reach = std::fabs(placed.radius);
         placed.lower = placed.centroid - Vector2{reach, reach};
         placed.upper = placed.centroid + Vector2{reach, reach};
-        placed.bounded = IsFinite(placed.lower) && IsFinite(placed.upper);
-        if (placed.bounded)
-            Widen(placed);
+        placed.bounded = true;
+        Widen(placed);
+        placed.finite = std::isfinite(placed.radius) && IsFinite(placed.centroid) &&
+                        IsFinite(placed.lower) && IsFinite(placed.upper);
         return;
     }
 
@@ -57,18 +58,20 @@ void PlaceShape(const Shape& shape, Transform& transform, WorldShape& placed) {
     }
 
     placed.bounded = n >= 3 && polygon.IsConvexCounterClockwise() && determinant != 0.0f;
+    placed.finite = false;
     if (n == 0)
         return;
+    bool finite = IsFinite(placed.centroid);
     placed.lower = placed.upper = placed.vertices[0];
-    for (uint32_t i = 1; i < n; ++i) {
+    for (uint32_t i = 0; i < n; ++i) {
+        finite = finite && IsFinite(placed.vertices[i]) && IsFinite(placed.normals[i]);
         placed.lower = {std::min(placed.lower.x, placed.vertices[i].x),
                         std::min(placed.lower.y, placed.vertices[i].y)};
         placed.upper = {std::max(placed.upper.x, placed.vertices[i].x),
                         std::max(placed.upper.y, placed.vertices[i].y)};
     }
-    placed.bounded = placed.bounded && IsFinite(placed.lower) && IsFinite(placed.upper);
-    if (placed.bounded)
-        Widen(placed);
+    Widen(placed);
+    placed.finite = finite && IsFinite(placed.lower) && IsFinite(placed.upper);
 }
 
 } // namespace Trel

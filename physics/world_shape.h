@@ -27,8 +27,12 @@ struct WorldShape {
     Vector2 lower;
     Vector2 upper;
     // False when the shape may meet others beyond its box: a polygon that is
-    // not convex and counter-clockwise, flat in the world, or not finite.
+    // not convex and counter-clockwise, or flat in the world.
     bool bounded = false;
+    // Every number placed, the box included, is finite, and a polygon has
+    // vertices. A shape that is not meets nothing: its NaNs would make any
+    // test say "hit".
+    bool finite = false;
 };
 
 void PlaceShape(const Shape& shape, Transform& transform, WorldShape& placed);

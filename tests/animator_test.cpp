@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,94 @@ TEST_F(AnimatorWorld, TheQueueMovesThroughFramesAndAnimationsByTheirDurations) {
         EXPECT_EQ(animator.animationDone, c.done);
         EXPECT_EQ(animator.queue.size(), c.count);
     }
+}
+
+// Time steps and frame lengths no frame-by-frame walk could finish: whole
+// passes of a looping animation are skipped and the animator lands on the
+// frame the time falls in, in one update.
+TEST_F(AnimatorWorld, AnyTimeStepLandsOnAFrameAtOnce) {
+    Add(MakeAnimation("Tiny", true, {1e-10f, 1e-10f, 1e-10f}));
+    Add(MakeAnimation("Long", true, {1e-10f, 1.0f}));
+    Add(MakeAnimation("Forever", true, {0.1f, INFINITY}));
+    Add(MakeAnimation("Abyss", true, {0.1f, -INFINITY}));
+    Add(MakeAnimation("Undefined", true, {0.1f, std::nanf(""), 0.1f}));
+    Add(MakeAnimation("Shrug", false, {0.1f, std::nanf("")}));
+    struct Case {
+        const char* what;
+        std::vector<std::string> queued;
+        float dt;
+        int32_t frame;
+        float timeLeft;
+        float tolerance;
+    };
+    const Case cases[] = {
+        // A frame of -1 is checked only to lie within its frame.
+        {"a huge step", {"Loop4"}, 1e30f, -1, 0.0f, 0.0f},
+        {"the largest float", {"Loop4"}, 3.4028235e38f, -1, 0.0f, 0.0f},
+        {"a step of 10.375 passes", {"Loop4"}, 4.15f, 1, 0.05f, 1e-5f},
+        {"frames too short to count", {"Tiny"}, 0.016f, -1, 0.0f, 0.0f},
+        {"one long frame among short ones", {"Long"}, 5.5f, 1, 0.5f, 1e-5f},
+        {"a frame lasting for ever holds", {"Forever"}, 1e30f, 1, INFINITY, 0.0f},
+        {"a pass of minus infinity rests", {"Abyss"}, 0.25f, 0, 0.0f, 0.0f},
+        {"a frame of no known length passes", {"Undefined"}, 0.15f, 2, 0.05f, 1e-5f},
+        {"and so it does at the end", {"Shrug"}, 0.15f, 1, 0.0f, 0.0f},
+        {"after a queue of others", {"Once3", "Next", "Loop4"}, 1e20f, -1, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Animator& animator = AnimatorOf(Make("a"));
+        for (const std::string& name : c.queued)
+            animator.Queue(name);
+        animator.Update(c.dt);
+        const Animation& shown = t.game->resources->animations[c.queued.back()];
+        EXPECT_EQ(animator.queue.back(), c.queued.back());
+        ASSERT_GE(animator.frameIndex, 0);
+        ASSERT_LT(static_cast<size_t>(animator.frameIndex), shown.frames.size());
+        if (c.frame >= 0) {
+            EXPECT_EQ(animator.frameIndex, c.frame);
+            if (std::isinf(c.timeLeft)) {
+                EXPECT_EQ(animator.timeLeft, c.timeLeft);
+            } else {
+                EXPECT_NEAR(animator.timeLeft, c.timeLeft, c.tolerance);
+            }
+        } else {
+            // Somewhere within its frame, which then plays on as usual.
+            EXPECT_GT(animator.timeLeft, 0.0f);
+            EXPECT_LE(animator.timeLeft,
+                      shown.frames[static_cast<size_t>(animator.frameIndex)].duration);
+            animator.Update(0.016f);
+            EXPECT_TRUE(std::isfinite(animator.timeLeft));
+        }
+    }
+}
+
+// However many frames a step skips, only the frame it lands on sets its hit
+// boxes and asks for its sound.
+TEST_F(AnimatorWorld, ASkippedFrameNeitherSoundsNorSetsItsBoxes) {
+    Animation& spin = Add(MakeAnimation("Spin", true, {0.1f, 0.1f, 0.1f}));
+    AnimationHitBox box;
+    box.radius = 1.0f;
+    spin.frames[0].sound = "event:/Zero";
+    spin.frames[1].sound = "event:/One";
+    spin.frames[1].hitboxes = {box, box};
+    spin.frames[2].sound = "event:/Two";
+    spin.frames[2].hitboxes = {box};
+    Entity& entity = Make("a", {"HitBoxManager", "SoundEmitter"});
+    const std::vector<HitBox>& boxes = Of<HitBoxManager>(entity, "HitBoxManager").boxes;
+    const SoundEmitter& emitter = Of<SoundEmitter>(entity, "SoundEmitter");
+    Animator& animator = AnimatorOf(entity);
+    animator.Queue("Spin");
+    EXPECT_EQ(emitter.soundCue, "event:/Zero");
+    // 1000.25 passes and a little: frame 0, after 3000 skipped frames.
+    animator.Update(300.08f);
+    EXPECT_EQ(animator.frameIndex, 0);
+    EXPECT_EQ(emitter.soundCue, "event:/Zero");
+    EXPECT_TRUE(boxes.empty());
+    // 1e9 passes: wherever it lands, that frame's sound and boxes only.
+    animator.Update(3e8f);
+    const size_t frame = static_cast<size_t>(animator.frameIndex);
+    EXPECT_EQ(emitter.soundCue, spin.frames[frame].sound);
+    EXPECT_EQ(boxes.size(), spin.frames[frame].hitboxes.size());
 }
 
 TEST_F(AnimatorWorld, ANameThatCannotPlayIsReportedOnce) {

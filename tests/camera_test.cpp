@@ -101,6 +101,35 @@ TEST_F(Following, TheCameraTakesTheTargetsPositionPlusOffsetAboveTheFloor) {
     }
 }
 
+// A target a script sent beyond the floats does not take the view with it;
+// huge and tiny finite places are followed as any other.
+TEST_F(Following, APlaceThatIsNotFiniteIsNotFollowed) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        Vector2 target, offset, seen;
+    };
+    const Case cases[] = {
+        {"NaN", {nan, 4.0f}, {}, {1.0f, 2.0f}},
+        {"infinity", {0.0f, infinity}, {}, {1.0f, 2.0f}},
+        {"minus infinity", {-infinity, 0.0f}, {}, {1.0f, 2.0f}},
+        {"an offset of NaN", {3.0f, 4.0f}, {0.0f, nan}, {1.0f, 2.0f}},
+        {"a sum beyond the floats", {3e38f, 0.0f}, {3e38f, 0.0f}, {1.0f, 2.0f}},
+        {"1e38", {1e38f, 1e38f}, {}, {1e38f, 1e38f}},
+        {"1e-38 and -0", {1e-38f, -0.0f}, {}, {1e-38f, -0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        camera.transform.translation = {1.0f, 2.0f};
+        camera.followTarget = Place(c.target).cell;
+        camera.offset = c.offset;
+        camera.Update(0.0f);
+        EXPECT_EQ(camera.transform.translation.x, c.seen.x);
+        EXPECT_EQ(camera.transform.translation.y, c.seen.y);
+    }
+}
+
 TEST_F(Following, WithoutATargetTheCameraStaysWhereverItIsEvenBelowTheFloor) {
     camera.transform.translation = {2.0f, -9.0f};
     camera.Update(0.1f);
@@ -184,6 +213,31 @@ TEST_F(Shaking, ValuesThatAreNotFiniteShakeNothing) {
         const Transform view = camera.GetViewTransform();
         EXPECT_TRUE(std::isfinite(view.scale.x)) << c.intensity << " " << c.duration;
     }
+}
+
+// Finite amplitudes and lengths at the floats' ends: the view stays finite
+// whatever the products.
+TEST_F(Shaking, ExtremeFiniteValuesKeepTheViewFinite) {
+    const float most = std::numeric_limits<float>::max();
+    struct Case {
+        float intensity, duration, size, rotation, cameraSize;
+    };
+    for (const Case& c :
+         {Case{1e38f, 1.0f, 1e38f, 1e38f, 15.0f}, Case{1.0f, 1e-38f, 1.0f, 1.0f, 15.0f},
+          Case{-1e38f, 1e38f, -1e38f, -1e38f, 15.0f}, Case{1.0f, 1.0f, most, 1.0f, most},
+          Case{-0.0f, -1.0f, -0.0f, -3.0f, 15.0f}}) {
+        camera.SetSize(c.cameraSize);
+        camera.Shake(c.intensity, c.duration, c.size, c.rotation);
+        for (int frame = 0; frame < 3; ++frame) {
+            camera.Update(1e-39f);
+            const Transform view = camera.GetViewTransform();
+            EXPECT_TRUE(std::isfinite(view.translation.x) && std::isfinite(view.translation.y))
+                << c.intensity << " " << c.duration;
+            EXPECT_TRUE(std::isfinite(view.rotation)) << c.intensity << " " << c.duration;
+            EXPECT_TRUE(std::isfinite(view.scale.x)) << c.intensity << " " << c.duration;
+        }
+    }
+    camera.SetSize(15.0f);
 }
 
 TEST(CameraUpdate, EverySpacesCameraMovesWithTheScaledTimeIncludingPausedOnes) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -165,6 +167,9 @@ TEST_F(ContactWorld, CastRay) {
     Make("ball", {2, 0}, false, nullptr, {}, 0.5f);
     Make("pointless", {4, 0}, false, nullptr, {});
     Make("straddling", {0.2f, 10});
+    // On the ray's line, but a script broke its place: no ray finds it.
+    Make("broken", {5, 0}).transform.scale = {std::nanf(""), 1};
+    Make("beyond", {3e38f, 0}).transform.scale = {1e38f, 1};
     Run("function cast(o, d, most) { return JSON.stringify(Trel.CastRay(o, d, most).map("
         "  function (hit) { return hit === 0 ? 0 : hit.name; })); }");
     struct Case {
@@ -187,6 +192,11 @@ TEST_F(ContactWorld, CastRay) {
         {"cast({x: NaN, y: 0}, {x: 1, y: 0}, 10)", "[0]"},
         {"cast({x: 0, y: 0}, {x: Infinity, y: 0}, 10)", "[0]"},
         {"cast({x: 0}, {x: 1, y: 0}, 10)", "[0]"},
+        {"cast({x: 0, y: 0}, {x: 1e38, y: 0}, 10)", R"(["near","far"])"},
+        {"cast({x: 0, y: 0}, {x: 1e-38, y: -0}, 10)", R"(["near","far"])"},
+        {"cast({x: 0, y: 0}, {x: 1, y: 0}, 1e9)", R"(["near","far"])"},
+        {"cast({x: 0, y: 0}, {x: 1, y: 0}, 2147483648)", R"(["near","far"])"},
+        {"cast({x: 0, y: 0}, {x: 1, y: 0}, NaN)", "[0]"},
         {"String(Trel.CastRay(null, {x: 1, y: 0}, 10))", "undefined"},
     };
     for (const Case& c : cases)

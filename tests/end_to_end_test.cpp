@@ -372,6 +372,24 @@ TEST(EndToEnd, HostileScriptsAreReportedAndTheGameEndsNormally) {
     EXPECT_EQ(run.output.find("a destroyed entity initialised"), std::string::npos) << run.output;
 }
 
+// Scripts and data give every extreme number they can while looping
+// animations play, emitters run and a broken body moves among others: time
+// scales not a number, infinite, huge and negative; places and scales beyond
+// the floats; frames of 1e-10 s and of "1e39" s; emitter, camera, ray, text
+// and collision-group values of every kind. The game does not hang, the
+// bodies away from the broken one stay finite, the emitters switch off as
+// they would have, and it ends normally.
+TEST(EndToEnd, HostileNumbersNeitherHangNorPoisonTheWorld) {
+    const Finished run = RunGame(TREL_DEV_GAME_PATH, {"numbers"});
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string says = "JAVASCRIPT SAYS : ";
+    EXPECT_TRUE(HasLinesInOrder(
+        run.output, {gameStarted, says + "timeScale reads NaN", says + "ray true",
+                     says + "ray true", says + "far bodies finite true", says + "burst off true",
+                     says + "late burst off true", says + "animators on a frame true",
+                     says + "camera finite true", says + "logic steps finite true", runEnded}));
+}
+
 // Waits until the program's output holds the text; false when the program
 // ended or the time ran out first.
 bool WaitForOutput(ChildProcess& program, const fs::path& output, const std::string& text,

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -133,6 +135,53 @@ TEST_F(SpaceScripts, TimeScalePauseEditModeAndDestructionDecideWhichUpdatesRun) 
     t.game->editMode = false;
     space->destroyed = false;
     space->paused = false;
+    stepAccumulator = 0.0f;
+}
+
+// Whatever the time scale, the time handed to the simulation is a finite
+// number of seconds, not below 0: a product that is not finite counts as no
+// time, and the scale itself keeps what was written.
+TEST_F(SpaceScripts, TheScaledTimeIsFiniteAndNeverNegative) {
+    space->CreateEntity("player");
+    Run(R"(
+        connect("space", 0, "onLogicUpdate", {owner_id: 0}, function (e, event) { log.push(event.dt); });
+    )");
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case {
+        const char* what;
+        float timeScale;
+        float dt;
+        float scaled;
+    };
+    const Case cases[] = {
+        {"NaN", nan, 0.25f, 0.0f},
+        {"infinity", inf, 0.25f, 0.0f},
+        {"minus infinity", -inf, 0.25f, 0.0f},
+        {"negative", -2.0f, 0.25f, 0.0f},
+        {"minus zero", -0.0f, 0.25f, 0.0f},
+        {"1e38", 1e38f, 0.25f, 2.5e37f},
+        {"a product beyond the floats", 1e38f, 4.0f, 0.0f},
+        {"1e-38", 1e-38f, 0.25f, 2.5e-39f},
+        {"zero of a frame", 1.0f, 0.0f, 0.0f},
+    };
+    Camera& camera = space->camera;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run("log = [];");
+        t.game->timeScale = c.timeScale;
+        camera.shakeTime = 0.0f;
+        stepAccumulator = 0.0f;
+        t.game->Update(c.dt);
+        EXPECT_EQ(camera.shakeTime, c.scaled);
+        // The logic update runs only on time that passes.
+        EXPECT_EQ(Run("log.length"), c.scaled > 0.0f ? "1" : "0");
+        if (std::isnan(c.timeScale)) {
+            EXPECT_TRUE(std::isnan(t.game->timeScale));
+        } else {
+            EXPECT_EQ(t.game->timeScale, c.timeScale);
+        }
+    }
+    t.game->timeScale = 1.0f;
     stepAccumulator = 0.0f;
 }
 

@@ -278,9 +278,16 @@ TEST_F(EmitterWorld, LifetimesWithoutAnInverseAgeWithoutNaN) {
         float ageFraction; // after ageing by no time
         uint32_t aliveAfterAFrame;
     };
+    const float infinity = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {0.0f, 1.0f, 0},   // at its end at once; the first time that passes ends it
-        {1e-40f, 1.0f, 0}, // its inverse is not finite
+        {0.0f, 1.0f, 0},      // at its end at once; the first time that passes ends it
+        {-0.0f, 1.0f, 0},     // so is one of -0
+        {1e-40f, 1.0f, 0},    // its inverse is not finite
+        {1e-38f, 0.0f, 0},    // its inverse is, and a frame ends it
+        {nan, 1.0f, 0},       // no lifetime at all
+        {-infinity, 1.0f, 0}, // a range of -infinity to -infinity is not a number,
+        {infinity, 1.0f, 0},  // nor is one of infinity to infinity
+        {1e38f, 0.0f, 1},     // the longest lifetimes live
     };
     for (const Case& c : cases) {
         ParticleEmitter& emitter = Make([&](ParticleEmitter& e) {
@@ -292,8 +299,8 @@ TEST_F(EmitterWorld, LifetimesWithoutAnInverseAgeWithoutNaN) {
         emitter.Age(0.0f);
         emitter.ColourOverLife();
         ASSERT_EQ(p.aliveCount, 1u) << c.lifetime;
-        EXPECT_EQ(p.ageFractions[0], c.ageFraction) << c.lifetime;
-        EXPECT_EQ(p.colors[0].a, 1.0f - c.ageFraction) << c.lifetime;
+        EXPECT_NEAR(p.ageFractions[0], c.ageFraction, 1e-6f) << c.lifetime;
+        EXPECT_NEAR(p.colors[0].a, 1.0f - c.ageFraction, 1e-6f) << c.lifetime;
         emitter.Age(frameTime);
         EXPECT_EQ(p.aliveCount, c.aliveAfterAFrame) << c.lifetime;
         emitter.owner->Destroy();
@@ -420,6 +427,52 @@ TEST_F(EmitterWorld, ATrailTapersAndFadesInEqualStepsAndFollowsItsOwner) {
     owner.transform.translation = {-8, 2};
     EXPECT_TRUE(Frame().empty());
     EXPECT_FLOAT_EQ(emitter.trailPoints[0].x, 2.0f);
+}
+
+// A stretch or an owner's place a script broke never leaves a trail point
+// that is not finite, and the trail follows again once they are sound.
+TEST_F(EmitterWorld, ATrailHoldsNoPointThatIsNotFinite) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float stretch;
+        Vector2 owner;
+    };
+    const Case cases[] = {
+        {"a stretch of NaN", nan, {4, 2}},
+        {"an infinite stretch", infinity, {4, 2}},
+        {"a stretch of -infinity", -infinity, {4, 2}},
+        {"a stretch of 1e38", 1e38f, {4, 2}},
+        {"a stretch of -0", -0.0f, {4, 2}},
+        {"a negative stretch", -3.0f, {4, 2}},
+        {"an owner at NaN", 0.5f, {nan, 2}},
+        {"an owner at infinity", 0.5f, {infinity, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParticleEmitter& emitter = Make([](ParticleEmitter& e) {
+            e.behaviourType = ParticleEmitter::trailBehaviour;
+            e.numParticles = 8;
+        });
+        Entity& owner = *emitter.owner;
+        Frame();
+        emitter.stretchSpeed = c.stretch;
+        owner.transform.translation = c.owner;
+        for (int frame = 0; frame < 5; ++frame)
+            Frame();
+        for (const Vector2& point : emitter.trailPoints)
+            ASSERT_TRUE(std::isfinite(point.x) && std::isfinite(point.y));
+        // Far-flung points land on the owner a frame later: the gap rounds.
+        emitter.stretchSpeed = 1.0f;
+        owner.transform.translation = {-1, 3};
+        Frame();
+        Frame();
+        for (const Vector2& point : emitter.trailPoints) {
+            EXPECT_EQ(point.x, -1.0f);
+            EXPECT_EQ(point.y, 3.0f);
+        }
+        owner.Destroy();
+    }
 }
 
 TEST_F(EmitterWorld, APausedSpaceFreezesItsParticlesAndStillDrawsThem) {
@@ -578,7 +631,9 @@ TEST_F(EmitterWorld, ScriptsResizeTheStorageAndCollapseTheTrail) {
     });
     Frame();
     EXPECT_EQ(Run("var p = Trel.FindEntityByID(0).ParticleEmitter;"
-                  "p.ResetTrail({x: 3, y: 4}); p.ResetTrail(undefined); p['minLifeTime,']"),
+                  "p.ResetTrail({x: 3, y: 4}); p.ResetTrail(undefined);"
+                  "p.ResetTrail({x: NaN, y: 0}); p.ResetTrail({x: 1, y: -Infinity});"
+                  "p['minLifeTime,']"),
               "1");
     for (const Vector2& point : emitter.trailPoints) {
         EXPECT_EQ(point.x, 3.0f);

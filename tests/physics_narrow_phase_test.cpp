@@ -163,6 +163,49 @@ TEST(NarrowPhase, PolygonsWithoutVerticesMeetNothing) {
     EXPECT_FALSE(Meet(circle, a).hit);
 }
 
+// A shape a script broke (a place or scale that is not a number, or beyond
+// the floats) overlaps nothing, whichever side of the pair it is on, however
+// close the sound shape is.
+TEST(NarrowPhase, ShapesThatAreNotFiniteMeetNothing) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case {
+        const char* what;
+        bool circle;
+        Vector2 at;
+        Vector2 scale;
+    };
+    const Case cases[] = {
+        {"circle at NaN", true, {nan, 0}, {1, 1}},
+        {"circle at infinity", true, {inf, 0}, {1, 1}},
+        {"circle at minus infinity", true, {0, -inf}, {1, 1}},
+        {"circle of NaN scale", true, {0, 0}, {nan, 1}},
+        {"circle of infinite scale", true, {0, 0}, {inf, 1}},
+        {"circle reaching past the floats", true, {3e38f, 0}, {1e38f, 1}},
+        {"box at NaN", false, {0, nan}, {1, 1}},
+        {"box of NaN scale", false, {0, 0}, {nan, 1}},
+        {"box of infinite scale", false, {0, 0}, {1, inf}},
+        {"box reaching past the floats", false, {3e38f, 0}, {1e38f, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Placed broken =
+            c.circle ? CircleAt(0.5f, c.at, c.scale) : PolygonAt(Box(0.5f), c.at, c.scale);
+        EXPECT_FALSE(broken.world.finite);
+        Placed circle = CircleAt(0.5f, {0, 0.25f});
+        Placed box = PolygonAt(Box(0.5f), {0.25f, 0});
+        for (Placed* sound : {&circle, &box}) {
+            EXPECT_TRUE(sound->world.finite);
+            EXPECT_FALSE(Meet(broken, *sound).hit);
+            EXPECT_FALSE(Meet(*sound, broken).hit);
+        }
+    }
+    // Huge but finite shapes still meet what they overlap.
+    Placed huge = CircleAt(1, {0, 0}, {1e38f, 1});
+    Placed inside = PolygonAt(Box(0.5f), {5, 5});
+    EXPECT_TRUE(huge.world.finite);
+    EXPECT_TRUE(Meet(huge, inside).hit);
+}
+
 TEST(NarrowPhase, Circles) {
     {
         Placed a = CircleAt(1, {2, 3}), b = CircleAt(0.5f, {2, 3});

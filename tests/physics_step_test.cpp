@@ -122,6 +122,102 @@ TEST(CollisionStep, MasslessPairsStayFinite) {
     }
 }
 
+// One body a script broke, among boxes and circles resting on a floor and
+// others far away: whatever its place, scale or speed, no other body is
+// carried to a place or motion that is not finite, and a broken shape is
+// reported touching nobody.
+TEST(CollisionStep, OneBrokenBodyCorruptsNoOther) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case {
+        const char* what;
+        bool circle;
+        Vector2 at;
+        Vector2 scale;
+        Vector2 velocity;
+        bool meets; // it is finite, and may still touch others
+    };
+    const Case cases[] = {
+        {"circle at NaN", true, {nan, 1}, {1, 1}, {}, false},
+        {"circle at infinity", true, {inf, 1}, {1, 1}, {}, false},
+        {"circle of NaN x scale", true, {0, 1}, {nan, 1}, {}, false},
+        {"circle of infinite scale", true, {0, 1}, {inf, 1}, {}, false},
+        {"circle of scale -infinity", true, {0, 1}, {-inf, 1}, {}, false},
+        {"circle of scale 1e38", true, {0, 1}, {1e38f, 1}, {}, true},
+        {"circle of scale 1e-38", true, {0, 1}, {1e-38f, 1}, {}, true},
+        {"circle of scale -0", true, {0, 1}, {-0.0f, 1}, {}, true},
+        {"circle of negative scale", true, {0, 1}, {-2, 1}, {}, true},
+        {"circle moving at 1e38", true, {0, 1}, {1, 1}, {1e38f, -1e38f}, true},
+        {"box at NaN", false, {0, nan}, {1, 1}, {}, false},
+        {"box of infinite scale", false, {0, 1}, {1, inf}, {}, false},
+        {"box of scale 1e38", false, {0, 1}, {1e38f, 1e38f}, {}, true},
+        {"box moving at -1e38", false, {0, 1}, {1, 1}, {-1e38f, 1e38f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsScene scene;
+        scene.AddBox({20, 0.5f}, {0, -0.5f}, true);
+        for (float x = -6; x <= 6; x += 2) {
+            scene.AddBox({0.5f, 0.5f}, {x, 0.5f});
+            scene.AddCircle(0.5f, {x + 1, 0.5f});
+        }
+        scene.AddBox({0.5f, 0.5f}, {100, 0.5f});
+        scene.AddCircle(0.5f, {100, 2});
+        PhysicsScene::Entry& broken =
+            c.circle ? scene.AddCircle(0.5f, c.at, c.scale) : scene.AddBox({0.5f, 0.5f}, c.at);
+        if (!c.circle) {
+            broken.transform.scale = c.scale;
+            broken.body.SetShape(std::move(broken.body.shape), c.scale);
+        }
+        broken.body.velocity = c.velocity;
+        bool touched = false;
+        for (int i = 0; i < 60; ++i) {
+            scene.Step();
+            for (const PhysicsScene::Entry& e : scene.entries) {
+                if (&e == &broken)
+                    continue;
+                ASSERT_TRUE(IsFinite(e.transform.translation)) << e.id << " step " << i;
+                ASSERT_TRUE(IsFinite(e.body.velocity)) << e.id << " step " << i;
+                ASSERT_TRUE(std::isfinite(e.body.angularVelocity)) << e.id << " step " << i;
+                for (const int32_t id : ContactIds(e.body))
+                    touched = touched || id == broken.id;
+            }
+        }
+        if (!c.meets) {
+            EXPECT_FALSE(touched);
+        }
+    }
+}
+
+// Sound shapes that touch while moving near the floats' limit: the push
+// that would overflow is not given, and neither body leaves the floats.
+TEST(CollisionStep, AContactNeverMakesAMotionThatIsNotFinite) {
+    struct Case {
+        const char* what;
+        Vector2 velocity;
+        float scale;
+    };
+    const Case cases[] = {
+        {"head on at 3e38", {3e38f, 0}, 1},
+        {"crossing at 3e38", {3e38f, -3e38f}, 1},
+        {"huge shapes", {1, 0}, 1e37f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsScene scene;
+        PhysicsScene::Entry& a = scene.AddCircle(0.5f, {0, 0}, {c.scale, 1});
+        PhysicsScene::Entry& b = scene.AddBox({0.5f, 0.5f}, {0.9f, 0.1f});
+        a.body.velocity = c.velocity;
+        b.body.velocity = -c.velocity;
+        b.body.angularVelocity = 3e38f;
+        scene.step.Run(scene.Slots());
+        for (const PhysicsScene::Entry* e : {&a, &b}) {
+            EXPECT_TRUE(IsFinite(e->transform.translation)) << e->id;
+            EXPECT_TRUE(IsFinite(e->body.velocity)) << e->id;
+            EXPECT_TRUE(std::isfinite(e->body.angularVelocity)) << e->id;
+        }
+    }
+}
+
 TEST(CollisionStep, ABoxRestsOnTheFloor) {
     for (const float x : {0.0f, 40.25f}) {
         PhysicsScene scene;

@@ -163,6 +163,32 @@ TEST_F(BodyWorld, TimeScaleZeroStopsMotionButNotThePreviousStateOrAnImpulse) {
     EXPECT_EQ(BodyOf(entity).body.velocity.y, 0.0f);
 }
 
+// A time scale that is not a finite positive number stops the bodies as 0
+// does; one so large that a step would carry a body beyond the floats leaves
+// the body where it was, moving as it was.
+TEST_F(BodyWorld, AnUnusableTimeScaleLeavesBodiesFinite) {
+    struct Case {
+        const char* what;
+        float timeScale;
+    };
+    const Case cases[] = {{"NaN", std::nanf("")},        {"infinity", INFINITY},
+                          {"minus infinity", -INFINITY}, {"negative", -1.0f},
+                          {"minus zero", -0.0f},         {"1e38", 1e38f}};
+    Entity& entity = Make("still", {1, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BodyOf(entity).body.velocity = {2, 0};
+        entity.transform.translation = {3, 1};
+        t.game->timeScale = c.timeScale;
+        Frame(1);
+        t.game->timeScale = 1;
+        EXPECT_EQ(entity.transform.translation.x, 3.0f);
+        EXPECT_EQ(entity.transform.translation.y, 1.0f);
+        EXPECT_EQ(BodyOf(entity).body.velocity.x, 2.0f);
+        EXPECT_EQ(BodyOf(entity).body.velocity.y, 0.0f);
+    }
+}
+
 // Every step outlines each moving body where it left it: white points at a
 // circle's extremes or a polygon's corners, black polygon edges, through the
 // camera of the body's space. Static and paused bodies are not outlined.
