@@ -69,12 +69,15 @@ var Hedgehog = {
                         return;
                     }
                 }
-                if (!this.OnFloor({ x: at.x + this.direction * 0.7, y: at.y })) {
+                // Looks ahead of where this step would take it: a long frame
+                // makes a long step.
+                var x = at.x + this.direction * this.speed * update.dt;
+                if (!this.OnFloor({ x: x + this.direction * 0.7, y: at.y })) {
                     this.direction = -this.direction;
                     entity.Sprite.flipX = this.direction < 0;
                     return;
                 }
-                transform.translation = { x: at.x + this.direction * this.speed * update.dt, y: at.y };
+                transform.translation = { x: x, y: at.y };
             },
 
             // Whether the floor lies under the point: the ray cast returns
