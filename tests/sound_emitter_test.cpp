@@ -73,7 +73,7 @@ struct SoundWorld : testing::EventWorld {
         {"Coin", "coin.wav"},
         {"Loop", "loop.wav", 0.05, true},
         {"Engine", "engine.ogg", 0.05, false,
-         R"([{"name": "rpm", "maximum": 2}, {"name": "load", "maximum": 1}])"},
+         R"([{"name": "rpm", "maximum": 2, "default": 1.5}, {"name": "load", "maximum": 1}])"},
     };
 };
 
@@ -255,7 +255,9 @@ TEST_F(SoundWorld, WindowActivationPausesAllSoundOnceAndResumesIt) {
 TEST_F(SoundWorld, ParametersAreSentByIndexFromTheNextUpdate) {
     SoundEmitter& emitter = Make("event:/Engine");
     Frame();
-    ASSERT_EQ(emitter.values, (std::vector<float>{0.0f, 0.0f}));
+    // Each starts at its bank default (the minimum where it gives none).
+    ASSERT_EQ(emitter.values, (std::vector<float>{1.5f, 0.0f}));
+    EXPECT_EQ(Layer().GetParameterValue(emitter.handle->instance, "rpm"), 1.5f);
     Run("var s = Trel.FindEntityByID(0).SoundEmitter; s.SetParameter(5, 0.3);"
         "s.SetParameter(-1, 0.3); s.SetParameter(1, 0.3); s.SetParameter(0, 7)");
     EXPECT_EQ(Layer().GetParameterValue(emitter.handle->instance, "load"), 0.0f);
