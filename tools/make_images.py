@@ -308,14 +308,16 @@ def hills():
 
 
 def cloud():
-    w, h = 48, 28
+    """A puffy cloud, soft as things far away look; the level marks the
+    clouds with a blur effect."""
+    w, h = 48, 32
     img = canvas(w, h)
-    blobs = [(14, 14, 9), (26, 10, 10), (36, 14, 8), (22, 16, 9)]
+    blobs = [(14, 17, 9), (26, 13, 10), (36, 17, 8), (22, 19, 9)]
     for y in range(h):
         for x in range(w):
             if any(math.hypot(x - bx, y - by) <= r for bx, by, r in blobs):
-                img[y][x] = (250, 252, 255, 240) if y < 15 else (215, 225, 240, 240)
-    return img
+                img[y][x] = (250, 252, 255, 240) if y < 18 else (215, 225, 240, 240)
+    return blurred(img)
 
 
 def ground():
@@ -368,20 +370,6 @@ def blurred(img, passes=3):
     return img
 
 
-def mountains():
-    """Far blue mountains, soft as things far away look; the level marks
-    them with a blur effect."""
-    w, h = 128, 48
-    img = canvas(w, h)
-    for x in range(w):
-        top = 22 - 12 * abs(math.sin(x / w * 3 * math.pi)) + 2 * math.sin(x / w * 14 * math.pi)
-        for y in range(h):
-            if y >= top + 4:
-                snow = y < top + 7 and top < 14
-                img[y][x] = (235, 240, 250, 255) if snow else (140, 165, 200, 255)
-    return blurred(img)
-
-
 def ledge():
     """A floating strip of meadow, 96x16: grass on earth, a clear pixel all
     round."""
@@ -412,7 +400,6 @@ def main():
     write_png(os.path.join(game, "sky.png"), sky())
     write_png(os.path.join(game, "hills.png"), hills())
     write_png(os.path.join(game, "cloud.png"), cloud())
-    write_png(os.path.join(game, "mountains.png"), mountains())
     write_png(os.path.join(game, "ledge.png"), ledge())
     write_png(os.path.join(game, "ground.png"), ground())
     write_png(os.path.join(game, "panel.png"), panel(112, 24))
