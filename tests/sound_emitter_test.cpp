@@ -200,6 +200,21 @@ TEST_F(SoundWorld, PitchFollowsTheTimeScaleWhenAffectedAndBadValuesAreIgnored) {
     }
     // The bad values never reached the volume either.
     EXPECT_EQ(Layer().GetVolume(emitter.handle->instance), 2.0f);
+
+    // Extremes that are numbers still are.
+    const Case extremes[] = {
+        {1e38f, true, 10.0f, 2.0f}, // the product is past what a float holds
+        {1e38f, false, 10.0f, 1e38f}, {1e-38f, true, 1.0f, 1e-38f},
+        {-0.0f, false, 1.0f, 0.0f},   {2.0f, true, 1e-38f, 2e-38f},
+    };
+    for (const Case& c : extremes) {
+        emitter.pitch = c.pitch;
+        emitter.affectedByTimeScale = c.affected;
+        t.game->timeScale = c.timeScale;
+        Frame();
+        EXPECT_EQ(Layer().GetPitch(emitter.handle->instance), c.instancePitch)
+            << c.pitch << " " << c.affected << " " << c.timeScale;
+    }
 }
 
 TEST_F(SoundWorld, AnEmitterPausesItsInstanceWhenAskedOrInAPausedSpace) {
@@ -220,6 +235,30 @@ TEST_F(SoundWorld, AnEmitterPausesItsInstanceWhenAskedOrInAPausedSpace) {
     emitter.pause = true;
     emitter.Initialize();
     EXPECT_FALSE(emitter.pause);
+}
+
+TEST_F(SoundWorld, APausedEmitterReCuedEveryFrameNeverUsesUpTheVoices) {
+    // More frames than the device has voices: each load releases the
+    // paused instance before it, which nothing could resume.
+    SoundEmitter& held = Make("event:/Loop", "Held");
+    held.startPlaying = true;
+    held.looping = true;
+    for (int frame = 0; frame < 300; ++frame) {
+        held.pause = true;
+        held.soundCue = "event:/Loop";
+        Frame();
+        ASSERT_LE(Layer().InstanceCount(), 2u) << "frame " << frame;
+    }
+    EXPECT_TRUE(Layer().GetPaused(held.handle->instance));
+    SoundEmitter& fresh = Make("event:/Coin", "Fresh");
+    fresh.startPlaying = true;
+    Frame();
+    EXPECT_EQ(StateOf(fresh), PlaybackState::Playing);
+
+    // The end of the run frees what it released, the paused one too.
+    SoundEmitter::ClearAll();
+    t.game->sound->ReleaseAllEvents();
+    EXPECT_EQ(Layer().InstanceCount(), 0u);
 }
 
 TEST_F(SoundWorld, WindowActivationPausesAllSoundOnceAndResumesIt) {
@@ -311,8 +350,7 @@ TEST_F(SoundWorld, ALevelChangeReleasesTheEventsAndKeepsTheBanks) {
     EXPECT_TRUE(t.game->sound->events.empty());
     EXPECT_TRUE(t.game->sound->instances.empty());
     EXPECT_EQ(t.game->sound->banks.size(), 2u);
-    // The emitter's shutdown stopped and released its instance.
-    EXPECT_TRUE(testing::UpdateUntil(Layer(), [&] { return Layer().InstanceCount() == 0; }));
+    EXPECT_EQ(Layer().InstanceCount(), 0u);
     EventHandle* again = t.game->sound->CreateEventInstance("event:/Loop", "Player");
     ASSERT_NE(again->instance, 0u);
     EXPECT_NE(again->data, nullptr);
