@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -35,9 +39,12 @@ constexpr auto gameTimeout = 180s;
 constexpr int screenWidth = 480;
 constexpr int screenHeight = 270;
 
+// The layer name that stands for the built game's own data folder.
+const std::string bundledGame = "(the bundled game)";
+
 // A fresh folder holding a copy of the executable and, beside it, a data
-// folder made of the test's data folders named, each copied over the ones
-// before it; removed at the end.
+// folder made of the test's data folders named (or the bundled game's),
+// each copied over the ones before it; removed at the end.
 class GameFolder {
   public:
     GameFolder(const fs::path& executable, const std::vector<std::string>& dataLayers) {
@@ -51,13 +58,15 @@ class GameFolder {
         fs::create_hard_link(executable, game, linked);
         if (linked)
             fs::copy_file(executable, game);
+        const fs::path builtData = executable.parent_path() / TREL_DATA_FOLDER;
         for (const std::string& layer : dataLayers)
-            fs::copy(fs::path(TREL_TEST_DATA_DIR) / layer, root / TREL_DATA_FOLDER,
+            fs::copy(layer == bundledGame ? builtData : fs::path(TREL_TEST_DATA_DIR) / layer,
+                     root / TREL_DATA_FOLDER,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         // The renderer's shaders are the engine's, not the game's: the built
         // game's own copy serves every test folder.
-        fs::copy(executable.parent_path() / TREL_DATA_FOLDER / "Shaders",
-                 root / TREL_DATA_FOLDER / "Shaders", fs::copy_options::recursive);
+        fs::copy(builtData / "Shaders", root / TREL_DATA_FOLDER / "Shaders",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
     ~GameFolder() {
         std::error_code ignored;
@@ -388,6 +397,79 @@ TEST(EndToEnd, HostileNumbersNeitherHangNorPoisonTheWorld) {
                      says + "ray true", says + "far bodies finite true", says + "burst off true",
                      says + "late burst off true", says + "animators on a frame true",
                      says + "camera finite true", says + "logic steps finite true", runEnded}));
+}
+
+// Presses and releases a key on the X server, as a player's tap; false when
+// the server cannot be reached.
+bool TapKey(const std::string& display, KeySym key) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return false;
+    const KeyCode code = XKeysymToKeycode(x, key);
+    XTestFakeKeyEvent(x, code, True, CurrentTime);
+    XSync(x, False);
+    std::this_thread::sleep_for(50ms);
+    XTestFakeKeyEvent(x, code, False, CurrentTime);
+    XSync(x, False);
+    XCloseDisplay(x);
+    return true;
+}
+
+// The bundled game, played: the coin counter reads "Coins 0 / 6" from the
+// meadow's first frame, and Space makes the creature jump. The watch laid
+// over the game's data reports both and then ends the game; Space is tapped
+// once a second from the meadow's start until then.
+TEST(EndToEnd, BundledMeadowCountsFromItsFirstFrameAndTheCreatureJumps) {
+    auto lastTap = std::chrono::steady_clock::now();
+    const Finished run =
+        RunGame(TREL_GAME_PATH, {bundledGame, "meadow_watch"}, [&](RunningGame& game) {
+            const auto now = std::chrono::steady_clock::now();
+            if (CountLines(game.Output(), gameStarted) >= 2 && now - lastTap > 1s) {
+                lastTap = now;
+                TapKey(game.Display(), XK_space);
+            }
+            return false;
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string says = "JAVASCRIPT SAYS : ";
+    EXPECT_TRUE(
+        HasLinesInOrder(run.output, {gameStarted, gameStarted, says + "first meadow frame: Coins0",
+                                     says + "the creature rose", runEnded}));
+}
+
+// Whether the screen shows the meadow: sky along the top, ground along the
+// bottom.
+bool MeadowShown(RunningGame& game) {
+    const std::vector<PixelCheck> points = {{screenWidth / 2, 4, {}, "sky"},
+                                            {screenWidth / 2, screenHeight - 4, {}, "ground"}};
+    const auto seen = SampleScreen(game.Display(), game.Scratch(), points);
+    return seen && (*seen)[0].b > 180 && (*seen)[0].b > (*seen)[0].r + 60 &&
+           (*seen)[1].r > (*seen)[1].b + 40;
+}
+
+// In the meadow, Esc pauses the game rather than ending it; Esc again ends
+// it, cleanly.
+TEST(EndToEnd, BundledMeadowPausesOnEscAndQuitsOnTheSecond) {
+    enum class Step { waiting, paused, quitting } step = Step::waiting;
+    auto pausedAt = std::chrono::steady_clock::now();
+    bool runningWhilePaused = false;
+    const Finished run = RunGame(TREL_GAME_PATH, {bundledGame}, [&](RunningGame& game) {
+        const auto now = std::chrono::steady_clock::now();
+        if (step == Step::waiting && CountLines(game.Output(), gameStarted) >= 2 &&
+            MeadowShown(game) && TapKey(game.Display(), XK_Escape)) {
+            step = Step::paused;
+            pausedAt = now;
+        } else if (step == Step::paused && now - pausedAt > 2s) {
+            // Still watched, so still running two seconds after the first Esc.
+            runningWhilePaused = true;
+            if (TapKey(game.Display(), XK_Escape))
+                step = Step::quitting;
+        }
+        return false;
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(runningWhilePaused);
+    EXPECT_TRUE(HasLinesInOrder(run.output, {gameStarted, gameStarted, runEnded}));
 }
 
 // Waits until the program's output holds the text; false when the program

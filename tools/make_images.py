@@ -52,15 +52,21 @@ GLYPHS = {
 }
 
 
+# Empty cells around the letters: room for the glow to fade out before the
+# texture's edge, where the quad's hard border would show.
+LOGO_MARGIN = 3
+
+
 def logo_cells(word):
-    """Grid of booleans for the word with one empty cell around it."""
-    columns = len(word) * 6 - 1 + 2
-    cells = [[False] * columns for _ in range(9)]
+    """Grid of booleans for the word with LOGO_MARGIN empty cells around it."""
+    m = LOGO_MARGIN
+    columns = len(word) * 6 - 1 + 2 * m
+    cells = [[False] * columns for _ in range(7 + 2 * m)]
     for i, letter in enumerate(word):
         for y, row in enumerate(GLYPHS[letter]):
             for x, mark in enumerate(row):
                 if mark == "#":
-                    cells[y + 1][1 + i * 6 + x] = True
+                    cells[y + m][m + i * 6 + x] = True
     return cells
 
 
@@ -74,7 +80,8 @@ def logo(scale=4):
         for x in range(w):
             cy, cx = y // scale, x // scale
             if cells[cy][cx]:
-                img[y][x] = mix(top, bottom, (y - scale) / (h - 2 * scale))
+                letters = (y - LOGO_MARGIN * scale) / ((7 * scale) - 1)
+                img[y][x] = mix(top, bottom, clamp01(letters))
             else:
                 # a one-pixel rim around the letters
                 for ny, nx in ((y - 1, x), (y + 1, x), (y, x - 1), (y, x + 1)):
@@ -87,11 +94,13 @@ def logo_glow(scale=4):
     cells = logo_cells("TREL")
     h, w = len(cells) * scale, len(cells[0]) * scale
     img = canvas(w, h)
-    radius = 2.5 * scale
+    radius = 2.5 * scale  # less than the margin: the glow is gone at the edge
     solid = [(y, x) for y in range(h) for x in range(w) if cells[y // scale][x // scale]]
     for y in range(h):
         for x in range(w):
-            d = min(math.hypot(y - sy, x - sx) for sy, sx in solid[::2])
+            # Every solid pixel counts: skipping some leaves stripes.
+            d = min((math.hypot(y - sy, x - sx) for sy, sx in solid
+                     if abs(y - sy) < radius and abs(x - sx) < radius), default=radius)
             a = clamp01(1.0 - d / radius)
             # The glow pass adds colour whatever the alpha, so the colour
             # fades with it: a clear pixel must be black, not clear orange.
@@ -125,27 +134,6 @@ def soft_dot(size=16):
 
 def solid(colour, size=8):
     return canvas(size, size, colour)
-
-
-def player(img, ox, oy):
-    body, shade, dark = (70, 200, 190, 255), (40, 150, 150, 255), (20, 40, 50, 255)
-    for y in range(32):
-        for x in range(32):
-            dx, dy = x - 15.5, y - 17.5
-            if (dx / 13) ** 2 + (dy / 12.5) ** 2 <= 1:
-                edge = (dx / 13) ** 2 + (dy / 12.5) ** 2 > 0.8
-                img[oy + y][ox + x] = dark if edge else (shade if dy > 5 else body)
-            # feet
-            if 27 <= y <= 30 and (6 <= x <= 11 or 20 <= x <= 25):
-                img[oy + y][ox + x] = dark
-    for ex in (11, 20):  # eyes looking right
-        for y in range(11, 18):
-            for x in range(ex - 2, ex + 3):
-                if ((x - ex) / 2.6) ** 2 + ((y - 14.5) / 3.6) ** 2 <= 1:
-                    img[oy + y][ox + x] = (255, 255, 255, 255)
-        for y in range(13, 17):
-            for x in range(ex, ex + 2):
-                img[oy + y][ox + x] = dark
 
 
 def creature(img, ox, oy, bob=0, feet=((0, 0), (0, 0)), blink=False):
@@ -190,7 +178,15 @@ def creature_frames():
     return img
 
 
+# Sheets keep every picture inside a cell with clear pixels all round, and
+# images take whole cells: linear filtering at an image's edge then reads its
+# own clear border, never the neighbouring picture.
+CELL = 32
+
+
 def coin(img, ox, oy):
+    """A 16-pixel coin in the middle of the cell at (ox, oy)."""
+    ox, oy = ox + 8, oy + 8
     for y in range(16):
         for x in range(16):
             d = ((x - 7.5) / 6.5) ** 2 + ((y - 7.5) / 7.5) ** 2
@@ -201,21 +197,94 @@ def coin(img, ox, oy):
                 img[oy + y][ox + x] = (255, 250, 200, 255)
 
 
+def coin_glow(img, ox, oy):
+    """The coin's halo: white that a sprite's glow colour tints, fading out
+    well inside the cell."""
+    c = (CELL - 1) / 2
+    for y in range(CELL):
+        for x in range(CELL):
+            r = math.hypot(x - c, y - c)
+            a = clamp01(1.0 - (r - 5.0) / 9.0) ** 2
+            img[oy + y][ox + x] = (int(255 * a),) * 3 + (int(255 * a),)
+
+
 def heart(img, ox, oy):
-    for y in range(16):
-        for x in range(16):
-            u, v = (x - 7.5) / 7.0, (7.0 - y) / 7.0
+    """A heart of about 16 pixels, whole, in the middle of the cell."""
+    for y in range(CELL):
+        for x in range(CELL):
+            # The curve spans u in [-1.14, 1.14] and v in [-1, 1.25].
+            u, v = (x - 15.5) / 7.0, (17.0 - y) / 7.5
             inside = (u * u + v * v - 1) ** 3 - u * u * v ** 3 <= 0
             if inside:
-                img[oy + y][ox + x] = (235, 60, 80, 255) if y > 4 or x > 10 or x < 3 else (
-                    (255, 140, 150, 255))
+                shine = v > 0.55 and -0.9 < u < -0.2
+                img[oy + y][ox + x] = (255, 140, 150, 255) if shine else (235, 60, 80, 255)
 
 
 def sprites_atlas():
-    img = canvas(64, 64)
-    player(img, 0, 0)
-    coin(img, 32, 0)
-    heart(img, 48, 0)
+    img = canvas(2 * CELL, CELL)
+    coin(img, 0, 0)
+    heart(img, CELL, 0)
+    return img
+
+
+def sprites_glow():
+    """The glow of the sprites sheet, cell for cell: only the coin glows."""
+    img = canvas(2 * CELL, CELL, (0, 0, 0, 0))
+    coin_glow(img, 0, 0)
+    return img
+
+
+def triangle_wave(t):
+    """0 at whole numbers, 1 half way between."""
+    return 1.0 - abs((t % 1.0) * 2.0 - 1.0)
+
+
+def hedgehog(img, ox, oy, step=0):
+    """Walking to the right, its feet swapped on step 1, in a 40x32 cell."""
+    spine, tip, skin, dark = (110, 75, 50, 255), (70, 45, 30, 255), (225, 185, 135, 255), (30, 20, 20, 255)
+    cx, cy = 19.0, 20.0
+    for y in range(32):
+        for x in range(40):
+            dx, dy = (x - cx) / 13.0, (y - cy) / 8.0
+            rho, angle = math.hypot(dx, dy), math.atan2(dy, dx)
+            back = dy < 0.3 and dx < 0.6
+            spikes = 1.0 + 0.45 * triangle_wave(angle * 14 / math.pi)
+            if back and rho <= spikes:
+                img[oy + y][ox + x] = tip if rho > 1.0 else spine
+            elif rho <= 1.0:
+                img[oy + y][ox + x] = skin
+    for left in ((9, 22) if step == 0 else (12, 25)):
+        for y in range(27, 30):
+            for x in range(left, left + 4):
+                img[oy + y][ox + x] = dark
+    for y in range(19, 22):  # the nose, at the front of the snout
+        for x in range(31, 34):
+            img[oy + y][ox + x] = dark
+    for y in range(16, 18):
+        for x in range(25, 27):
+            img[oy + y][ox + x] = dark
+
+
+def hedgehog_ball(img, ox, oy, reach):
+    """Rolled up, its spines standing out by reach (0 to 1), in a 40x32 cell."""
+    spine, tip = (110, 75, 50, 255), (200, 70, 50, 255) if reach > 0.5 else (70, 45, 30, 255)
+    cx, cy, radius = 19.5, 17.0, 8.5
+    for y in range(32):
+        for x in range(40):
+            rho = math.hypot(x - cx, y - cy) / radius
+            spikes = 1.0 + (0.2 + 0.45 * reach) * triangle_wave(
+                math.atan2(y - cy, x - cx) * 16 / math.pi)
+            if rho <= spikes:
+                img[oy + y][ox + x] = tip if rho > 1.0 else spine
+
+
+def hedgehog_frames():
+    """Two steps of walking, then rolling up and the spines standing out."""
+    img = canvas(160, 32)
+    hedgehog(img, 0, 0, 0)
+    hedgehog(img, 40, 0, 1)
+    hedgehog_ball(img, 80, 0, 0.0)
+    hedgehog_ball(img, 120, 0, 1.0)
     return img
 
 
@@ -239,14 +308,16 @@ def hills():
 
 
 def cloud():
-    w, h = 48, 24
+    """A puffy cloud, soft as things far away look; the level marks the
+    clouds with a blur effect."""
+    w, h = 48, 32
     img = canvas(w, h)
-    blobs = [(14, 14, 9), (26, 10, 10), (36, 14, 8), (22, 16, 9)]
+    blobs = [(14, 17, 9), (26, 13, 10), (36, 17, 8), (22, 19, 9)]
     for y in range(h):
         for x in range(w):
             if any(math.hypot(x - bx, y - by) <= r for bx, by, r in blobs):
-                img[y][x] = (250, 252, 255, 240) if y < 15 else (215, 225, 240, 240)
-    return img
+                img[y][x] = (250, 252, 255, 240) if y < 18 else (215, 225, 240, 240)
+    return blurred(img)
 
 
 def ground():
@@ -262,13 +333,15 @@ def ground():
     return img
 
 
-def panel():
-    img = canvas(16, 16)
-    for y in range(16):
-        for x in range(16):
-            corner = min(x, 15 - x) + min(y, 15 - y)
+def panel(w, h):
+    """A rounded dark panel with a light rim, drawn at the size it is shown so
+    that the rim is not stretched."""
+    img = canvas(w, h)
+    for y in range(h):
+        for x in range(w):
+            corner = min(x, w - 1 - x) + min(y, h - 1 - y)
             if corner >= 2:
-                edge = x in (0, 15) or y in (0, 15) or corner == 2
+                edge = x in (0, w - 1) or y in (0, h - 1) or corner == 2
                 img[y][x] = (255, 255, 255, 200) if edge else (20, 30, 60, 180)
     return img
 
@@ -285,6 +358,46 @@ def quarters():
     return img
 
 
+def blurred(img, passes=3):
+    """img softened by passes of a 3x3 box blur (premultiplied, so clear
+    pixels do not darken the edge). Rows wrap round, so a texture that tiles
+    sideways still does."""
+    h, w = len(img), len(img[0])
+    for _ in range(passes):
+        out = canvas(w, h)
+        for y in range(h):
+            for x in range(w):
+                total = [0.0, 0.0, 0.0, 0.0]
+                for ny in range(max(0, y - 1), min(h, y + 2)):
+                    for nx in (x - 1, x, (x + 1) % w):
+                        r, g, b, a = img[ny][nx]
+                        total[0] += r * a
+                        total[1] += g * a
+                        total[2] += b * a
+                        total[3] += a
+                a = total[3] / 9.0
+                rgb = tuple(int(round(c / total[3])) if total[3] else 0 for c in total[:3])
+                out[y][x] = rgb + (int(round(a)),)
+        img = out
+    return img
+
+
+def ledge():
+    """A floating strip of meadow, 96x16: grass on earth, a clear pixel all
+    round."""
+    w, h = 96, 16
+    img = canvas(w, h)
+    for y in range(1, h - 1):
+        for x in range(1, w - 1):
+            if y < 5 + (1 if (x // 4) % 2 else 0):
+                img[y][x] = (90, 180, 70, 255)
+            elif y == h - 2 or (x * 7 + y * 13) % 23 == 0:
+                img[y][x] = (110, 80, 50, 255)
+            else:
+                img[y][x] = (140, 100, 60, 255)
+    return img
+
+
 def main():
     game = os.path.join(ROOT, "data", "Textures")
     write_png(os.path.join(game, "DebugSprite.png"), solid((255, 255, 255, 255)))
@@ -293,12 +406,16 @@ def main():
     write_png(os.path.join(game, "logo_glow.png"), logo_glow())
     write_png(os.path.join(game, "spark.png"), spark())
     write_png(os.path.join(game, "sprites.png"), sprites_atlas())
+    write_png(os.path.join(game, "sprites_glow.png"), sprites_glow())
+    write_png(os.path.join(game, "hedgehog.png"), hedgehog_frames())
     write_png(os.path.join(game, "creature.png"), creature_frames())
     write_png(os.path.join(game, "sky.png"), sky())
     write_png(os.path.join(game, "hills.png"), hills())
     write_png(os.path.join(game, "cloud.png"), cloud())
+    write_png(os.path.join(game, "ledge.png"), ledge())
     write_png(os.path.join(game, "ground.png"), ground())
-    write_png(os.path.join(game, "panel.png"), panel())
+    write_png(os.path.join(game, "panel.png"), panel(112, 24))
+    write_png(os.path.join(game, "pause_panel.png"), panel(128, 48))
 
     test = os.path.join(ROOT, "tests", "end_to_end", "good", "Textures")
     write_png(os.path.join(test, "red.png"), solid((255, 0, 0, 255)))

@@ -1,6 +1,7 @@
 // A coin that bobs and turns in place and is picked up (it chimes, flashes,
 // grows and goes) when the body of the entity named by "collector" touches
 // its own. Each coin taken is announced to the game as "onCoinTaken".
+// Clicked with the mouse, it chimes and spins fast for a moment.
 var CoinBob = {
     properties: {
         collector: { type: 5, defaultValue: "Player" }
@@ -11,6 +12,7 @@ var CoinBob = {
             owner_id: id,
             time: 0,
             collected: -1,
+            spin: 0,
 
             Initialize: function (entity, module) {
                 this.entity = entity;
@@ -48,6 +50,15 @@ var CoinBob = {
                         sprite.visible = false;
                     return;
                 }
+                // Left button released over the coin: a click.
+                if (this.entity.Clickable.GetMouseState(0, 3)) {
+                    this.spin = 1;
+                    var chime = this.entity.SoundEmitter;
+                    if (chime)
+                        chime.startPlaying = true;
+                }
+                this.spin = Math.max(this.spin - update.dt, 0);
+                this.time += update.dt * this.spin * 6;
                 transform.translation = { x: this.home.x, y: this.home.y + Math.sin(this.time * 3) * 0.15 };
                 // Turning: never edge-on, since the width also sizes the body.
                 transform.scale = { x: Math.max(Math.abs(Math.cos(this.time * 2.5)), 0.15), y: 1 };

@@ -2,6 +2,8 @@
 // text cannot be rewritten by scripts, so the hud holds one text per count,
 // named "prefix" and the count ("Coins0", "Coins1", ...): the one of the
 // present count stands at this entity's place, the others far above it.
+// The texts may come after this entity in the level, so the first count is
+// shown at the first update, once the whole level is there.
 var CoinCounter = {
     properties: {
         prefix: { type: 5, defaultValue: "Coins" }
@@ -11,11 +13,17 @@ var CoinCounter = {
         return {
             owner_id: id,
             count: 0,
+            shown: false,
 
             Initialize: function (entity, module) {
                 this.entity = entity;
-                this.Show(0);
                 Trel.Connect(this, "game", "onCoinTaken", entity, this.Taken);
+                ListenToSpace(this, entity, "onFrameUpdate", this.Update);
+            },
+
+            Update: function (update) {
+                if (!this.shown)
+                    this.Show(this.count);
             },
 
             Taken: function (self, coin) {
@@ -26,6 +34,7 @@ var CoinCounter = {
             Show: function (count) {
                 var at = this.entity.transform.translation;
                 var texts = this.entity.space;
+                this.shown = true;
                 var i = 0;
                 for (var text = texts.FindEntityByName(this.prefix + i); text;
                      text = texts.FindEntityByName(this.prefix + (++i)))

@@ -2,10 +2,12 @@
 // playing its walking animation while it moves and its idle one otherwise, and
 // makes its space's camera follow it. Left and right are the "move_left" and
 // "move_right" actions; up and down belong to the entity's rigid body, which
-// stands it on the ground.
+// stands it on the ground, and which "jump" (Space) throws upwards while it
+// is on the ground.
 var PlayerController = {
     properties: {
         speed: { type: 4, defaultValue: 5 },
+        jumpSpeed: { type: 4, defaultValue: 8 },
         left: { type: 4, defaultValue: -30 },
         right: { type: 4, defaultValue: 30 }
     },
@@ -29,6 +31,10 @@ var PlayerController = {
                     dx -= 1;
                 if (CheckInput("move_right"))
                     dx += 1;
+
+                var body = this.entity.RigidBody;
+                if (body && CheckInput("jump") && body.IsOnGround())
+                    body.ApplyLinearImpulse(0, this.jumpSpeed);
 
                 var transform = this.entity.transform;
                 var at = transform.translation;
