@@ -299,6 +299,9 @@ void Game::FirstFrame() {
 }
 
 void Game::Update(float dt) {
+    // The frame's dispatches to scripts all enter the engine inside this
+    // hold, which takes the lock and enters the isolate once for all of them.
+    const ScriptEngineHold hold(isolate);
     const float scaled = Scaled(dt, timeScale);
     if (window && window->Native().HasInputFocus())
         Input::Poll();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/handlet.h"
 #include "core/scriptable.h"
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace Trel {
+
+class Entity;
 
 enum class EventOwnerKind : int32_t { Game = 0, Space = 1, Entity = 2 };
 
@@ -24,10 +27,10 @@ struct Listener {
     // no dispatch of the table is running.
     bool dropped = false;
 
-    // Calls the listener with its entity's object and `data`. Returns the
-    // entity's id when the entity asked to be destroyed during the call,
-    // else -1.
-    int32_t Invoke(v8::Local<v8::Value> data);
+    // Calls the listener with its entity's object and `data`; `entity` is
+    // the handle its owner id finds. Returns the entity's id when the entity
+    // asked to be destroyed during the call, else -1.
+    int32_t Invoke(v8::Local<v8::Value> data, const Handlet<Entity>& entity);
 };
 
 // An owner's listeners by event name, each list in connection order. Owners

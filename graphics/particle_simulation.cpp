@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <optional>
 #include <random>
 #include <utility>
 
@@ -14,22 +13,23 @@ namespace Trel {
 
 namespace {
 
-// The random values of one emission: a Mersenne Twister seeded from the
-// system's random device, made only once a value is asked for. The device
-// is opened once: opening it costs more than a frame's particles.
+// The random values of emissions: one Mersenne Twister per thread, seeded
+// once from the system's random device. Seeding costs more than a frame's
+// draws, and values from one long sequence are as unpredictable to a player
+// as those of a generator made for each emission.
 class SpawnRandom {
   public:
     // Uniform in [0, 1].
-    float Unit() {
-        static std::random_device device;
-        if (!engine_)
-            engine_.emplace(device());
-        return static_cast<float>((*engine_)()) * 0x1p-32f;
-    }
+    float Unit() { return static_cast<float>(engine_()) * 0x1p-32f; }
     float Between(float low, float high) { return Unit() * (high - low) + low; }
 
   private:
-    std::optional<std::mt19937> engine_;
+    static std::mt19937& ThreadEngine() {
+        thread_local std::mt19937 engine{std::random_device()()};
+        return engine;
+    }
+
+    std::mt19937& engine_ = ThreadEngine();
 };
 
 // The bounds of a random range kept in order: a reversed pair is swapped

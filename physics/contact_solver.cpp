@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace Trel {
 
@@ -52,8 +55,15 @@ Lanes Abs(Lanes a) {
     return std::bit_cast<Lanes>(std::bit_cast<Mask>(a) & 0x7FFFFFFF);
 }
 
+// The square root is exactly rounded either way; the packed one takes the
+// four lanes at once and leaves errno alone, so it never falls back to a
+// library call for a negative lane.
 Lanes Sqrt(Lanes a) {
+#if defined(__SSE__)
+    return std::bit_cast<Lanes>(_mm_sqrt_ps(std::bit_cast<__m128>(a)));
+#else
     return Lanes{std::sqrt(a[0]), std::sqrt(a[1]), std::sqrt(a[2]), std::sqrt(a[3])};
+#endif
 }
 
 Lanes Load(const SolverBatch::Lanes& lanes) {

@@ -53,18 +53,9 @@ LeastPenetration FindLeastPenetration(const WorldShape& a, const WorldShape& b) 
         // Only the axes that face b can separate a convex pair.
         if (Dot(n, d) < 0.0f)
             continue;
-        float minA = 1000000.0f, maxA = -1000000.0f;
-        for (uint32_t k = 0; k < a.count; ++k) {
-            const float p = Dot(n, a.vertices[k]);
-            minA = p < minA ? p : minA;
-            maxA = p > maxA ? p : maxA;
-        }
-        float minB = 1000000.0f, maxB = -1000000.0f;
-        for (uint32_t k = 0; k < b.count; ++k) {
-            const float p = Dot(n, b.vertices[k]);
-            minB = p < minB ? p : minB;
-            maxB = p > maxB ? p : maxB;
-        }
+        const float minA = a.extentMin[i], maxA = a.extentMax[i];
+        float minB, maxB;
+        Project(b, n, minB, maxB);
         if (minA > maxB || minB > maxA)
             return {};
         const float overlapAB = maxA - minB;

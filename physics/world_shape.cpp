@@ -25,6 +25,16 @@ void Widen(WorldShape& placed) {
 }
 } // namespace
 
+void Project(const WorldShape& shape, Vector2 axis, float& least, float& greatest) {
+    least = 1000000.0f;
+    greatest = -1000000.0f;
+    for (uint32_t k = 0; k < shape.count; ++k) {
+        const float p = Dot(axis, shape.vertices[k]);
+        least = p < least ? p : least;
+        greatest = p > greatest ? p : greatest;
+    }
+}
+
 void PlaceShape(const Shape& shape, Transform& transform, WorldShape& placed) {
     placed.type = shape.GetType();
     if (placed.type == ShapeType::Circle) {
@@ -56,6 +66,9 @@ void PlaceShape(const Shape& shape, Transform& transform, WorldShape& placed) {
         const Vector2 edge = placed.vertices[(i + 1) % n] - placed.vertices[i];
         placed.normals[i] = Normalized(Vector2{edge.y, -edge.x}) * outward;
     }
+
+    for (uint32_t i = 0; i < n; ++i)
+        Project(placed, placed.normals[i], placed.extentMin[i], placed.extentMax[i]);
 
     placed.bounded = n >= 3 && polygon.IsConvexCounterClockwise() && determinant != 0.0f;
     placed.finite = false;

@@ -19,6 +19,10 @@ struct WorldShape {
     // The world polygon's outward edge normals, taken from the placed edges
     // so that any scale, mirrored ones included, keeps them outward.
     std::array<Vector2, Polygon::maxVertices> normals{};
+    // The polygon's own extent along each of its normals: the least and the
+    // greatest projection of its vertices, which every pair it meets tests.
+    std::array<float, Polygon::maxVertices> extentMin{};
+    std::array<float, Polygon::maxVertices> extentMax{};
     // The polygon's placed centroid, or the circle's centre.
     Vector2 centroid;
     // The circle's radius times the entity's x scale.
@@ -36,5 +40,9 @@ struct WorldShape {
 };
 
 void PlaceShape(const Shape& shape, Transform& transform, WorldShape& placed);
+
+// The least and the greatest projection of the polygon's vertices on `axis`;
+// a polygon without vertices gives the bounds 1e6 and -1e6.
+void Project(const WorldShape& shape, Vector2 axis, float& least, float& greatest);
 
 } // namespace Trel

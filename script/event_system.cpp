@@ -16,9 +16,13 @@ bool TracesEvents() {
     return game->debugMessageSetting == 1 || game->debugMessageSetting == 3;
 }
 
-Entity* AliveEntity(int32_t id) {
-    Entity* entity = game->FindEntityByID(id).Get();
+Entity* Alive(const Handlet<Entity>& handle) {
+    Entity* entity = handle.Get();
     return entity && entity->alive ? entity : nullptr;
+}
+
+Entity* AliveEntity(int32_t id) {
+    return Alive(game->FindEntityByID(id));
 }
 
 void PrintDispatchHeader(const std::string& eventName) {
@@ -29,11 +33,10 @@ void PrintDispatchHeader(const std::string& eventName) {
 }
 } // namespace
 
-int32_t Listener::Invoke(v8::Local<v8::Value> data) {
+int32_t Listener::Invoke(v8::Local<v8::Value> data, const Handlet<Entity>& handle) {
     v8::Isolate* isolate = scriptIsolate;
     ScriptEntry entry(isolate);
-    const v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    const Handlet<Entity> handle = game->FindEntityByID(ownerId);
+    const v8::Local<v8::Context> context = entry.Entered();
     Entity* entity = handle.Get();
     if (!entity || context.IsEmpty())
         return -1;
@@ -94,10 +97,13 @@ void EventSystem::Dispatch(v8::Local<v8::Value> data, const std::string& eventNa
     // A listener may destroy this table's owner, which lets go of the table.
     const std::shared_ptr<EventSystem> keepAlive = weak_from_this().lock();
     const EventOwnerKind kind = ownerKind;
-    const int32_t id = ownerId;
     const auto found = lists_.find(eventName);
     if (found == lists_.end())
         return;
+    // Ids are never given again within a run: the handle found now stands
+    // for the owner's id for the whole dispatch.
+    const Handlet<Entity> tableOwner =
+        kind == EventOwnerKind::Entity ? game->FindEntityByID(ownerId) : Handlet<Entity>();
     // Stays in place: lists are not erased while a dispatch runs.
     std::vector<Listener>& list = found->second;
     if (TracesEvents())
@@ -110,8 +116,9 @@ void EventSystem::Dispatch(v8::Local<v8::Value> data, const std::string& eventNa
             continue;
         v8::TryCatch caught(isolate);
         int32_t destroyId = -1;
-        if (AliveEntity(list[i].ownerId)) {
-            destroyId = list[i].Invoke(data);
+        const Handlet<Entity> handle = game->FindEntityByID(list[i].ownerId);
+        if (Alive(handle)) {
+            destroyId = list[i].Invoke(data, handle);
         } else {
             list[i].callback.Reset();
             list[i].owner.Reset();
@@ -124,7 +131,7 @@ void EventSystem::Dispatch(v8::Local<v8::Value> data, const std::string& eventNa
             if (Entity* doomed = AliveEntity(destroyId))
                 doomed->Destroy();
         }
-        if (kind == EventOwnerKind::Entity && !AliveEntity(id))
+        if (kind == EventOwnerKind::Entity && !Alive(tableOwner))
             break;
     }
     if (--depth_ == 0 && hasDropped_)

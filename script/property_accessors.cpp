@@ -92,10 +92,12 @@ template <PropertyKind kind> void GetProperty(v8::Local<v8::Name> property, cons
         info.GetReturnValue().Set(ScriptString(isolate, *static_cast<std::string*>(field)));
     } else if constexpr (kind == PropertyKind::Vector) {
         ReturnObject(info, MakeVectorView(entry.Entered(), VectorSource::source,
-                                          VectorSource::Target(handle.Cell(), Keys().KeyOf(name))));
+                                          VectorSource::Target(handle.Cell(), Keys().KeyOf(name)),
+                                          info.Holder()));
     } else {
         ReturnObject(info, MakeColorView(entry.Entered(), ColorSource::source,
-                                         ColorSource::Target(handle.Cell(), Keys().KeyOf(name))));
+                                         ColorSource::Target(handle.Cell(), Keys().KeyOf(name)),
+                                         info.Holder()));
     }
 }
 

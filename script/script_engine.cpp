@@ -116,13 +116,40 @@ ScriptEngineHold::~ScriptEngineHold() {
     delete entry_;
 }
 
+namespace {
+// The innermost entry open on this thread, of whatever isolate; each entry
+// links to the one it is inside of, and holds on to its lock and isolate
+// when both are of one isolate.
+thread_local const ScriptEntry* innermostEntry = nullptr;
+} // namespace
+
+const ScriptEntry* ScriptEntry::Open(v8::Isolate* isolate) {
+    const ScriptEntry* enclosing =
+        previous_ && previous_->isolate_ == isolate ? previous_ : nullptr;
+    if (!enclosing) {
+        locker_.emplace(isolate);
+        isolateScope_.emplace(isolate);
+    }
+    return enclosing;
+}
+
 ScriptEntry::ScriptEntry(v8::Isolate* isolate, Context context)
-    : locker_(isolate), isolateScope_(isolate), handleScope_(isolate) {
+    : isolate_(isolate), previous_(innermostEntry), enclosing_(Open(isolate)),
+      handleScope_(isolate) {
+    innermostEntry = this;
+    if (enclosing_)
+        inside_ = enclosing_->inside_;
     if (context == Context::Enter && game && game->isolate == isolate) {
         entered_ = game->context.Get(isolate);
-        if (!entered_.IsEmpty())
-            contextScope_.emplace(entered_);
+        if (entered_.IsEmpty() || entered_ == inside_)
+            return;
+        contextScope_.emplace(entered_);
+        inside_ = entered_;
     }
+}
+
+ScriptEntry::~ScriptEntry() {
+    innermostEntry = previous_;
 }
 
 } // namespace Trel

@@ -10,12 +10,17 @@ namespace Trel {
 
 // Enters the engine: takes the lock, enters the isolate, opens a handle scope
 // and, unless told not to, enters the game's kept context (when the game
-// holds one). Leaves them in the reverse order.
+// holds one). Leaves them in the reverse order. Inside another entry on the
+// same thread (a callback of a running script, a dispatch from a frame that
+// holds the engine) the lock and the isolate are already held, and so is the
+// context when an enclosing entry entered the kept one: such an entry opens
+// only its handle scope.
 class ScriptEntry {
   public:
     enum class Context { Enter, Skip };
 
     explicit ScriptEntry(v8::Isolate* isolate, Context context = Context::Enter);
+    ~ScriptEntry();
     ScriptEntry(const ScriptEntry&) = delete;
     ScriptEntry& operator=(const ScriptEntry&) = delete;
 
@@ -23,10 +28,19 @@ class ScriptEntry {
     v8::Local<v8::Context> Entered() const { return entered_; }
 
   private:
-    v8::Locker locker_;
-    v8::Isolate::Scope isolateScope_;
+    // Takes the lock and enters the isolate unless the entry this one is
+    // inside of did so for the same isolate; returns that entry, or null.
+    const ScriptEntry* Open(v8::Isolate* isolate);
+
+    std::optional<v8::Locker> locker_;
+    std::optional<v8::Isolate::Scope> isolateScope_;
+    v8::Isolate* isolate_;
+    const ScriptEntry* previous_;
+    const ScriptEntry* enclosing_;
     v8::HandleScope handleScope_;
     v8::Local<v8::Context> entered_;
+    // The kept context that this entry or an enclosing one entered.
+    v8::Local<v8::Context> inside_;
     std::optional<v8::Context::Scope> contextScope_;
 };
 

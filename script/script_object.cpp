@@ -56,12 +56,12 @@ v8::Local<v8::Object> ScriptTemplate::NewInstance(v8::Local<v8::Context> context
     return instance;
 }
 
+// Always called inside the caller's entry into the engine, which holds the
+// lock and the isolate.
 v8::Local<v8::Object> Scriptable::GetInstance(ScriptTemplate& scriptTemplate) {
     v8::Isolate* isolate = scriptIsolate;
     if (!isolate)
         return {};
-    v8::Locker locker(isolate);
-    v8::Isolate::Scope isolateScope(isolate);
     v8::EscapableHandleScope scope(isolate);
     v8::Local<v8::Object> object = scriptObject_.Get(isolate);
     const v8::Local<v8::Context> context = isolate->GetCurrentContext();

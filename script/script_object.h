@@ -87,14 +87,22 @@ struct ScriptMethod {
 void AddGetters(v8::Local<v8::ObjectTemplate> made, std::initializer_list<ScriptGetter> getters);
 void AddMethods(v8::Local<v8::ObjectTemplate> made, std::initializer_list<ScriptMethod> methods);
 
-// Entities and pooled components: field 0 holds the handle cell.
+template <class T> Handlet<T> CellOf(v8::Local<v8::Value> value, const ScriptType& type);
+
+// Entities and pooled components: field 0 holds the handle cell. An object
+// already bound to the cell, as a kept one handed out again mostly is, is
+// left as it is.
 template <class T>
 void BindCell(v8::Local<v8::Object> object, const ScriptType& type, HandleCell<T>* cell) {
+    const uint32_t generation = cell ? cell->generation : 0;
+    const Handlet<T> bound = CellOf<T>(object, type);
+    if (bound.Cell() == cell && bound.Generation() == generation && cell)
+        return;
     v8::Isolate* isolate = object->GetIsolate();
     type.Stamp(object);
     object->SetInternalField(ScriptField::native, v8::External::New(isolate, cell));
     object->SetInternalField(ScriptField::generation,
-                             v8::Integer::NewFromUnsigned(isolate, cell ? cell->generation : 0));
+                             v8::Integer::NewFromUnsigned(isolate, generation));
 }
 
 // The handle the object holds when it is `type`'s and bound; a handle that

@@ -1,8 +1,10 @@
 #include "script/script_values.h"
 
 #include "core/console_log.h"
+#include "core/scriptable.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace Trel {
 
@@ -34,11 +36,38 @@ bool ToBool(v8::Isolate* isolate, v8::Local<v8::Value> value) {
 }
 
 namespace {
+constexpr const char* keyTexts[] = {"x", "y", "r", "g", "b", "a"};
+constexpr size_t keyCount = std::size(keyTexts);
+
+// The run's key names; those of an earlier run are never handed out.
+struct KeyNames {
+    uint64_t run = 0;
+    v8::Eternal<v8::String> names[keyCount];
+};
+} // namespace
+
+v8::Local<v8::String> KeyName(v8::Isolate* isolate, Key key) {
+    static KeyNames kept;
+    if (kept.run != LiveRunNumber() || isolate != scriptIsolate) {
+        if (isolate != scriptIsolate)
+            return v8::String::NewFromUtf8(isolate, keyTexts[static_cast<size_t>(key)],
+                                           v8::NewStringType::kInternalized)
+                .ToLocalChecked();
+        for (size_t i = 0; i < keyCount; ++i)
+            kept.names[i].Set(isolate, v8::String::NewFromUtf8(isolate, keyTexts[i],
+                                                               v8::NewStringType::kInternalized)
+                                           .ToLocalChecked());
+        kept.run = LiveRunNumber();
+    }
+    return kept.names[static_cast<size_t>(key)].Get(isolate);
+}
+
+namespace {
 // The named members of any object as single floats, read in order; false for
 // undefined and null, and when a read throws, whose exception goes on to the
 // calling script: the caller must not act on a half-read value.
 template <size_t N>
-bool ScriptToFloats(v8::Isolate* isolate, v8::Local<v8::Value> value, const char* const (&names)[N],
+bool ScriptToFloats(v8::Isolate* isolate, v8::Local<v8::Value> value, const Key (&names)[N],
                     float (&numbers)[N]) {
     if (value->IsUndefined() || value->IsNull())
         return false;
@@ -51,7 +80,7 @@ bool ScriptToFloats(v8::Isolate* isolate, v8::Local<v8::Value> value, const char
     }
     for (size_t i = 0; i < N; ++i) {
         v8::Local<v8::Value> read;
-        if (object->Get(context, ScriptString(isolate, names[i])).ToLocal(&read))
+        if (object->Get(context, KeyName(isolate, names[i])).ToLocal(&read))
             numbers[i] = ToFloat(isolate, read);
         if (read.IsEmpty() || caught.HasCaught()) {
             caught.ReThrow();
@@ -63,7 +92,7 @@ bool ScriptToFloats(v8::Isolate* isolate, v8::Local<v8::Value> value, const char
 } // namespace
 
 std::optional<Vector2> ScriptToVec2(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-    static const char* const names[] = {"x", "y"};
+    static const Key names[] = {Key::x, Key::y};
     float numbers[2];
     if (!ScriptToFloats(isolate, value, names, numbers))
         return std::nullopt;
@@ -71,7 +100,7 @@ std::optional<Vector2> ScriptToVec2(v8::Isolate* isolate, v8::Local<v8::Value> v
 }
 
 std::optional<Color> ScriptToColor(v8::Isolate* isolate, v8::Local<v8::Value> value) {
-    static const char* const names[] = {"r", "g", "b", "a"};
+    static const Key names[] = {Key::r, Key::g, Key::b, Key::a};
     float numbers[4];
     if (!ScriptToFloats(isolate, value, names, numbers))
         return std::nullopt;
@@ -97,10 +126,10 @@ v8::Local<v8::String> ScriptString(v8::Isolate* isolate, const std::string& text
 v8::MaybeLocal<v8::Object> ScriptPoint(v8::Local<v8::Context> context, Vector2 point) {
     v8::Isolate* isolate = context->GetIsolate();
     const v8::Local<v8::Object> made = v8::Object::New(isolate);
-    if (!made->CreateDataProperty(context, ScriptString(isolate, "x"),
+    if (!made->CreateDataProperty(context, KeyName(isolate, Key::x),
                                   v8::Number::New(isolate, point.x))
              .FromMaybe(false) ||
-        !made->CreateDataProperty(context, ScriptString(isolate, "y"),
+        !made->CreateDataProperty(context, KeyName(isolate, Key::y),
                                   v8::Number::New(isolate, point.y))
              .FromMaybe(false))
         return {};

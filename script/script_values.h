@@ -29,6 +29,12 @@ int32_t ToInt32(v8::Isolate* isolate, v8::Local<v8::Value> value);
 uint32_t ToLow32Bits(v8::Isolate* isolate, v8::Local<v8::Value> value);
 bool ToBool(v8::Isolate* isolate, v8::Local<v8::Value> value);
 
+// Property names the engine reads and writes often, made once per run as
+// internalized strings: neither making a key nor looking it up then
+// searches the string table.
+enum class Key { x, y, r, g, b, a };
+v8::Local<v8::String> KeyName(v8::Isolate* isolate, Key key);
+
 // The "x" and "y" of any object, in single precision (NaN where missing);
 // no point at all for undefined and null, nor when reading one throws.
 std::optional<Vector2> ScriptToVec2(v8::Isolate* isolate, v8::Local<v8::Value> value);

@@ -32,7 +32,7 @@ void GetPart(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& inf
         return;
     owner.key = Key;
     const v8::Local<v8::Object> view =
-        MakeVectorView(info.GetIsolate()->GetCurrentContext(), source->part, owner);
+        MakeVectorView(entry.Entered(), source->part, owner, info.Holder());
     if (!view.IsEmpty())
         info.GetReturnValue().Set(view);
 }

@@ -3,14 +3,17 @@
 #include "core/game.h"
 #include "script/script_values.h"
 
+#include <vector>
+
 namespace Trel {
 
 namespace {
 
 const ScriptType vectorViewType("Vector2");
 const ScriptType colorViewType("Color");
-KeptHandle<v8::FunctionTemplate> vectorClass;
-KeptHandle<v8::FunctionTemplate> colorClass;
+// The instance templates of the run's view classes.
+KeptHandle<v8::ObjectTemplate> vectorViews;
+KeptHandle<v8::ObjectTemplate> colorViews;
 
 template <class Value> Value* ViewedValue(v8::Local<v8::Object> view, const ScriptType& type) {
     const void* source = nullptr;
@@ -20,16 +23,63 @@ template <class Value> Value* ViewedValue(v8::Local<v8::Object> view, const Scri
     return static_cast<const ViewSource<Value>*>(source)->resolve(target);
 }
 
+// The run's External of a view source. Sources are few and live for the
+// process, so each gets one External per run instead of one per view.
+v8::Local<v8::External> SourceExternal(v8::Isolate* isolate, const void* source) {
+    struct Kept {
+        const void* source;
+        v8::Eternal<v8::External> external;
+    };
+    static uint64_t run = 0;
+    static std::vector<Kept> kept;
+    if (isolate != scriptIsolate)
+        return v8::External::New(isolate, const_cast<void*>(source));
+    if (run != LiveRunNumber()) {
+        kept.clear();
+        run = LiveRunNumber();
+    }
+    for (const Kept& each : kept) {
+        if (each.source == source)
+            return each.external.Get(isolate);
+    }
+    const v8::Local<v8::External> made = v8::External::New(isolate, const_cast<void*>(source));
+    kept.push_back({source, v8::Eternal<v8::External>(isolate, made)});
+    return made;
+}
+
+// An External of `owner`: the one `object` holds in its first field when it
+// is that, else a new one.
+v8::Local<v8::External> OwnerExternal(v8::Isolate* isolate, void* owner,
+                                      v8::Local<v8::Object> object) {
+    if (!object.IsEmpty() && object->InternalFieldCount() == ScriptField::count) {
+        const v8::Local<v8::Value> held = object->GetInternalField(ScriptField::native);
+        if (held->IsExternal() && held.As<v8::External>()->Value() == owner)
+            return held.As<v8::External>();
+    }
+    return v8::External::New(isolate, owner);
+}
+
+void WriteFields(v8::Local<v8::Object> object, const ScriptType& type, const void* source,
+                 const ViewTarget& target, v8::Local<v8::Object> readFrom) {
+    v8::Isolate* isolate = object->GetIsolate();
+    type.Stamp(object);
+    object->SetInternalField(ScriptField::native, OwnerExternal(isolate, target.owner, readFrom));
+    object->SetInternalField(ScriptField::generation,
+                             v8::Integer::NewFromUnsigned(isolate, target.generation));
+    object->SetInternalField(ScriptField::source, SourceExternal(isolate, source));
+    object->SetInternalField(ScriptField::key, v8::Integer::New(isolate, target.key));
+}
+
 template <class Value>
-v8::Local<v8::Object> MakeView(const KeptHandle<v8::FunctionTemplate>& viewClass,
+v8::Local<v8::Object> MakeView(const KeptHandle<v8::ObjectTemplate>& viewInstances,
                                const ScriptType& type, v8::Local<v8::Context> context,
-                               const ViewSource<Value>& source, const ViewTarget& target) {
-    v8::Isolate* isolate = context->GetIsolate();
-    const v8::Local<v8::FunctionTemplate> kept = viewClass.Get(isolate);
+                               const ViewSource<Value>& source, const ViewTarget& target,
+                               v8::Local<v8::Object> readFrom) {
+    const v8::Local<v8::ObjectTemplate> kept = viewInstances.Get(context->GetIsolate());
     v8::Local<v8::Object> view;
-    if (kept.IsEmpty() || !kept->InstanceTemplate()->NewInstance(context).ToLocal(&view))
+    if (kept.IsEmpty() || !kept->NewInstance(context).ToLocal(&view))
         return {};
-    WriteViewFields(view, type, &source, target);
+    WriteFields(view, type, &source, target, readFrom);
     return view;
 }
 
@@ -96,7 +146,7 @@ struct Accessor {
 template <size_t N>
 void BindViewClass(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> global,
                    const char* className, const char* globalName, const Accessor (&accessors)[N],
-                   KeptHandle<v8::FunctionTemplate>& kept) {
+                   KeptHandle<v8::ObjectTemplate>& kept) {
     const v8::Local<v8::FunctionTemplate> viewClass =
         v8::FunctionTemplate::New(isolate, ReturnReceiver);
     const v8::Local<v8::String> name = ScriptString(isolate, className);
@@ -111,21 +161,21 @@ void BindViewClass(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> global,
         instances->SetAccessor(ScriptString(isolate, accessors[i].name), accessors[i].getter,
                                accessors[i].setter);
     global->Set(ScriptString(isolate, globalName), viewClass);
-    kept.Set(isolate, viewClass);
+    kept.Set(isolate, instances);
 }
 
 } // namespace
 
 void WriteViewFields(v8::Local<v8::Object> object, const ScriptType& type, const void* source,
                      const ViewTarget& target) {
-    v8::Isolate* isolate = object->GetIsolate();
-    type.Stamp(object);
-    object->SetInternalField(ScriptField::native, v8::External::New(isolate, target.owner));
-    object->SetInternalField(ScriptField::generation,
-                             v8::Integer::NewFromUnsigned(isolate, target.generation));
-    object->SetInternalField(ScriptField::source,
-                             v8::External::New(isolate, const_cast<void*>(source)));
-    object->SetInternalField(ScriptField::key, v8::Integer::New(isolate, target.key));
+    const void* bound = nullptr;
+    ViewTarget boundTarget;
+    // A kept object handed out again is mostly bound to the same value.
+    if (ReadViewFields(object, type, &bound, &boundTarget) && bound == source &&
+        boundTarget.owner == target.owner && boundTarget.generation == target.generation &&
+        boundTarget.key == target.key)
+        return;
+    WriteFields(object, type, source, target, object);
 }
 
 bool ReadViewFields(v8::Local<v8::Value> value, const ScriptType& type, const void** source,
@@ -146,18 +196,19 @@ bool ReadViewFields(v8::Local<v8::Value> value, const ScriptType& type, const vo
 }
 
 v8::Local<v8::Object> MakeVectorView(v8::Local<v8::Context> context,
-                                     const ViewSource<Vector2>& source, const ViewTarget& target) {
-    return MakeView(vectorClass, vectorViewType, context, source, target);
+                                     const ViewSource<Vector2>& source, const ViewTarget& target,
+                                     v8::Local<v8::Object> readFrom) {
+    return MakeView(vectorViews, vectorViewType, context, source, target, readFrom);
 }
 
 v8::Local<v8::Object> MakeColorView(v8::Local<v8::Context> context, const ViewSource<Color>& source,
-                                    const ViewTarget& target) {
-    return MakeView(colorClass, colorViewType, context, source, target);
+                                    const ViewTarget& target, v8::Local<v8::Object> readFrom) {
+    return MakeView(colorViews, colorViewType, context, source, target, readFrom);
 }
 
 void ReleaseValueClasses() {
-    vectorClass.Reset();
-    colorClass.Reset();
+    vectorViews.Reset();
+    colorViews.Reset();
 }
 
 void Game::BindVector2(v8::Local<v8::ObjectTemplate> global) {
@@ -165,7 +216,7 @@ void Game::BindVector2(v8::Local<v8::ObjectTemplate> global) {
         {"x", VectorGetter<&Vector2::x>, VectorSetter<&Vector2::x>},
         {"y", VectorGetter<&Vector2::y>, VectorSetter<&Vector2::y>},
     };
-    BindViewClass(isolate, global, "Vector2", "Vector", accessors, vectorClass);
+    BindViewClass(isolate, global, "Vector2", "Vector", accessors, vectorViews);
 }
 
 void Game::BindColor(v8::Local<v8::ObjectTemplate> global) {
@@ -175,7 +226,7 @@ void Game::BindColor(v8::Local<v8::ObjectTemplate> global) {
         {"b", ColorGetter<&Color::b>, ColorSetter<&Color::b>},
         {"a", ColorGetter<&Color::a>, ColorSetter<&Color::a>},
     };
-    BindViewClass(scriptIsolate, global, "Color", "Color", accessors, colorClass);
+    BindViewClass(scriptIsolate, global, "Color", "Color", accessors, colorViews);
 }
 
 } // namespace Trel

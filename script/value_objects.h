@@ -43,19 +43,23 @@ struct CellViewSource {
 };
 
 // The fields of an object that reaches a value through a source: views, and
-// transform objects, which reach a whole transform the same way. Reading
-// refuses an object that is not `type`'s or was never bound.
+// transform objects, which reach a whole transform the same way. Writing
+// leaves an object already bound so as it is; reading refuses an object
+// that is not `type`'s or was never bound.
 void WriteViewFields(v8::Local<v8::Object> object, const ScriptType& type, const void* source,
                      const ViewTarget& target);
 bool ReadViewFields(v8::Local<v8::Value> value, const ScriptType& type, const void** source,
                     ViewTarget* target);
 
 // New views from the run's own classes, whatever scripts did to the global
-// names since; empty while the run has no classes.
+// names since; empty while the run has no classes. `readFrom`, the engine
+// object the view is read from, lends the view its reference to the owner
+// when it holds one.
 v8::Local<v8::Object> MakeVectorView(v8::Local<v8::Context> context,
-                                     const ViewSource<Vector2>& source, const ViewTarget& target);
+                                     const ViewSource<Vector2>& source, const ViewTarget& target,
+                                     v8::Local<v8::Object> readFrom = {});
 v8::Local<v8::Object> MakeColorView(v8::Local<v8::Context> context, const ViewSource<Color>& source,
-                                    const ViewTarget& target);
+                                    const ViewTarget& target, v8::Local<v8::Object> readFrom = {});
 
 // Lets go of the run's view classes.
 void ReleaseValueClasses();

@@ -243,6 +243,26 @@ TEST_F(ErrorReports, AnExceptionWithoutAMessagePrintsNothing) {
     EXPECT_EQ(console.text, "");
 }
 
+// An entry inside another opens only what the other did not: the context
+// when the enclosing entry skipped it, and nothing of it once it ends.
+TEST_F(Conversions, NestedEntriesEnterTheContextOnlyWhereNoneWasEntered) {
+    const ScriptEntry outer(isolate, ScriptEntry::Context::Skip);
+    EXPECT_FALSE(isolate->InContext());
+    {
+        const ScriptEntry inner(isolate);
+        ASSERT_TRUE(isolate->InContext());
+        EXPECT_EQ(isolate->GetCurrentContext(), t.game->context.Get(isolate));
+        const ScriptEntry innermost(isolate);
+        EXPECT_EQ(innermost.Entered(), inner.Entered());
+        const ScriptEntry skipping(isolate, ScriptEntry::Context::Skip);
+        EXPECT_TRUE(skipping.Entered().IsEmpty());
+        EXPECT_TRUE(isolate->InContext());
+    }
+    EXPECT_FALSE(isolate->InContext());
+    const ScriptEntry again(isolate);
+    EXPECT_EQ(Run("typeof Vector"), "function");
+}
+
 // Whole runs: every run gets its own isolate and context and lets go of
 // every kept handle before its isolate is disposed.
 TEST(ScriptRuns, EachRunHasItsOwnContextAndLeavesNoHandleBehind) {
