@@ -91,7 +91,8 @@ void GraphicsManager::BeginSpritePass(bool glows) {
     if (glows) {
         device->ClearRenderTarget(handles[RendererHandle::glowTarget]);
         device->SetRenderTargets(handles[RendererHandle::sceneTarget],
-                                 handles[RendererHandle::glowTarget], noHandle);
+                                 handles[RendererHandle::glowTarget],
+                                 handles[RendererHandle::spritesTarget]);
     } else {
         device->SetBackBufferTarget();
     }
