@@ -143,10 +143,7 @@ void GraphicsDevice::Release(GraphicsHandle& handle) {
         ReleaseRenderTarget(handle);
         break;
     case backBufferHandle:
-        if (gpu_ && backBufferView) {
-            DeleteTexture(backBufferView);
-            backBufferView = 0;
-        }
+        backBufferView = 0;
         break;
     case rasterizerStateHandle:
         ReleaseRasterizerState(handle);

@@ -19,23 +19,33 @@ void GraphicsManager::Render(const RenderBuffer& buffer, bool loading) {
     device->SetFullscreen(fullscreenWanted);
     if (debugDrawing)
         CreateRasterizerStates();
-    // The sprites are drawn straight onto the back buffer. Composing them in
-    // a scene target first changed no pixel: that target is opaque wherever
-    // it is, so alpha-blending it onto the back buffer was a copy. The glow
-    // target is cleared and added only on frames where something glows; on
-    // others it stays black and adding it changes nothing either.
-    device->clearColour = loading ? black : clearColour;
-    device->ClearBackBuffer();
-    device->clearColour = black;
+    // The sprites are drawn straight into the window. Composing them in a
+    // scene target first changed no pixel: that target is opaque wherever it
+    // is, so alpha-blending it onto the back buffer was a copy. The glow
+    // target is drawn and added only on frames where something glows; on
+    // others it stays black and adding it changes nothing either. The window
+    // cannot be a draw target beside a texture, so a frame that glows draws
+    // its sprites into the scene target and copies that in.
     UpdateCameraMatrices(buffer);
     SelectRasterizer();
+    bool glows = false;
     if (!buffer.sprites.empty()) {
         BuildBatches(buffer);
-        const bool glows = std::any_of(frameInstances.batches.begin(), frameInstances.batches.end(),
-                                       [](const InstanceBatch& batch) { return batch.glow; });
+        glows = std::any_of(frameInstances.batches.begin(), frameInstances.batches.end(),
+                            [](const InstanceBatch& batch) { return batch.glow; });
+    }
+    device->clearColour = loading ? black : clearColour;
+    if (glows)
+        device->ClearRenderTarget(handles[RendererHandle::sceneTarget]);
+    else
+        device->ClearBackBuffer();
+    device->clearColour = black;
+    if (!buffer.sprites.empty()) {
         BeginSpritePass(glows);
         DrawBatches();
         if (glows) {
+            device->SetBlendState(handles[RendererHandle::alphaBlend]);
+            DrawFullScreen(noHandle, handles[RendererHandle::sceneTarget]);
             device->SetBlendState(handles[RendererHandle::additiveBlend]);
             DrawFullScreen(noHandle, handles[RendererHandle::glowTarget]);
         }
@@ -80,12 +90,31 @@ void GraphicsManager::BeginSpritePass(bool glows) {
     device->SetTopology(platform::Topology::triangleList);
     if (glows) {
         device->ClearRenderTarget(handles[RendererHandle::glowTarget]);
-        device->SetBackBufferTargets(handles[RendererHandle::glowTarget]);
+        device->SetRenderTargets(handles[RendererHandle::sceneTarget],
+                                 handles[RendererHandle::glowTarget],
+                                 handles[RendererHandle::spritesTarget]);
     } else {
         device->SetBackBufferTarget();
     }
+    spriteShader_ = SpritePixelShader(glows);
     device->SetVertexShader(handles[RendererHandle::spriteVertexShader]);
-    device->SetPixelShader(handles[RendererHandle::spritePixelShader]);
+    device->SetPixelShader(spriteShader_);
+}
+
+GraphicsHandle GraphicsManager::SpritePixelShader(bool glows) {
+    // Drawing into the window alone, the sprite shader's glow and
+    // sprites-only outputs go nowhere, yet would be worked out for every
+    // pixel of every sprite: a build of the same shader without them draws
+    // the same picture for less.
+    const GraphicsHandle full = handles[RendererHandle::spritePixelShader];
+    if (glows || full == noHandle)
+        return full;
+    if (!sceneOnlySpriteShaderTried_) {
+        sceneOnlySpriteShaderTried_ = true;
+        device->CreatePixelShader(sceneOnlySpriteShader_, ShaderFolder() + "SpritePShader.hlsl",
+                                  "PShader", true);
+    }
+    return sceneOnlySpriteShader_ == noHandle ? full : sceneOnlySpriteShader_;
 }
 
 void GraphicsManager::BuildBatches(const RenderBuffer& buffer) {
@@ -123,8 +152,8 @@ void GraphicsManager::DrawBatches() {
             adding = batch.additive;
             device->SetBlendState(
                 handles[adding ? RendererHandle::additiveBlend : RendererHandle::alphaBlend]);
-            device->SetPixelShader(handles[adding ? RendererHandle::particleAddPixelShader
-                                                  : RendererHandle::spritePixelShader]);
+            device->SetPixelShader(adding ? handles[RendererHandle::particleAddPixelShader]
+                                          : spriteShader_);
         }
         if (batch.glow)
             device->SetTextures(batch.textures[0], batch.textures[1]);

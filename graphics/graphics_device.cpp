@@ -52,8 +52,7 @@ bool GraphicsDevice::Initialize(Window& window) {
         return false;
     gpu_ = std::move(gpu);
 
-    backBufferView = gpu_->CreateRenderTexture(static_cast<int>(width), static_cast<int>(height));
-    CheckResult(backBufferView == 0, "FAILED TO CREATE RENDER TARGET");
+    backBufferView = platform::windowTarget;
     SetBackBufferTarget();
 
     state_.blend = UniformBlend(BlendFactor::one, BlendFactor::inverseSourceAlpha);
@@ -139,12 +138,6 @@ void GraphicsDevice::SetBackBufferTarget() {
     state_.targetHeight = height;
 }
 
-void GraphicsDevice::SetBackBufferTargets(GraphicsHandle second) {
-    SetBackBufferTarget();
-    if (auto* target = Slot(renderTargets, second, renderTargetHandle, "INCORRECT TYPE: RT"))
-        state_.targets[1] = target->view;
-}
-
 void GraphicsDevice::UnbindRenderTargets() {
     state_.targets = {};
 }
@@ -213,7 +206,7 @@ void GraphicsDevice::Present(int syncInterval) {
     if (!gpu_)
         return;
     UploadPendingTextures();
-    gpu_->Present(backBufferView, width, height, syncInterval);
+    gpu_->Present(syncInterval);
 }
 
 std::vector<uint8_t> GraphicsDevice::ReadBackBuffer() {
@@ -281,7 +274,6 @@ void GraphicsDevice::ReleaseAll() {
     releasedHandles.clear();
     pendingTextures_.clear();
     hasPendingTextures_ = false;
-    gpu_->DeleteTexture(backBufferView);
     backBufferView = 0;
     state_ = {};
     gpu_.reset();

@@ -55,8 +55,10 @@ class GraphicsDevice {
 
     bool CreateVertexShader(GraphicsHandle& handle, const std::string& path,
                             const std::vector<InstanceElement>& elements, const std::string& entry);
+    // firstTargetOnly: for drawing into one target; the shader's other
+    // outputs are dropped.
     bool CreatePixelShader(GraphicsHandle& handle, const std::string& path,
-                           const std::string& entry);
+                           const std::string& entry, bool firstTargetOnly = false);
     // Safe on texture worker threads: they decode and take the slot, and the
     // main thread uploads the pixels before its next draw. Texture creation
     // and release take resourceMutex themselves: call them without it.
@@ -88,8 +90,6 @@ class GraphicsDevice {
     void SetRenderTarget(GraphicsHandle handle);
     void SetRenderTargets(GraphicsHandle first, GraphicsHandle second, GraphicsHandle third);
     void SetBackBufferTarget();
-    // The back buffer first, then a render target as the second draw target.
-    void SetBackBufferTargets(GraphicsHandle second);
     void UnbindRenderTargets();
     void SetRasterizerState(GraphicsHandle handle);
     void SetBlendState(GraphicsHandle handle);
@@ -151,6 +151,8 @@ class GraphicsDevice {
     float windowedWidth = 0.0f;
     float windowedHeight = 0.0f;
     std::array<float, 4> clearColour{0.0f, 0.0f, 0.0f, 1.0f};
+    // The window's own framebuffer (platform::windowTarget) while the device
+    // lives: frames are drawn straight into it.
     platform::GpuName backBufferView = 0;
     Window* windowObject = nullptr;
 
@@ -188,9 +190,11 @@ class GraphicsDevice {
     template <class T>
     void Store(std::vector<T>& table, GraphicsHandle& handle, int32_t type, T value);
     bool CompileStage(platform::ShaderStage stage, const std::string& path,
-                      const std::string& entry, platform::GpuName& program,
+                      const std::string& entry, bool firstTargetOnly, platform::GpuName& program,
                       std::vector<platform::ShaderInput>* inputs);
-    void RebuildBackBuffer(uint32_t newWidth, uint32_t newHeight, const std::string& messagePrefix);
+    // The back buffer takes the window's new size, and every live render
+    // target with it.
+    void ResizeBackBuffer(uint32_t newWidth, uint32_t newHeight);
     void ApplyHeldSize();
     void Draw(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex, uint32_t instances,
               uint32_t startInstance);

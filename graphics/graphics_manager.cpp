@@ -147,6 +147,8 @@ void GraphicsManager::Shutdown() {
         device->Release(handle);
     device->Release(instanceBuffer);
     instanceCapacity = 0;
+    device->Release(sceneOnlySpriteShader_);
+    sceneOnlySpriteShaderTried_ = false;
     text.Release(*device);
     device->ReleaseAll();
     device.reset();

@@ -116,6 +116,16 @@ class GraphicsManager {
     // frame needs more room than it has; kept for the whole run.
     GraphicsHandle instanceBuffer;
     size_t instanceCapacity = 0;
+
+  private:
+    // The sprite pixel shader the frame's sprite pass draws with.
+    GraphicsHandle SpritePixelShader(bool glows);
+
+    // The sprite pixel shader built for the scene target alone, made on the
+    // first frame that needs it; (-1, -1) until then or when it failed.
+    GraphicsHandle sceneOnlySpriteShader_;
+    bool sceneOnlySpriteShaderTried_ = false;
+    GraphicsHandle spriteShader_;
 };
 
 } // namespace Trel

@@ -7,13 +7,10 @@ namespace Trel {
 
 using platform::GpuName;
 
-void GraphicsDevice::RebuildBackBuffer(uint32_t newWidth, uint32_t newHeight,
-                                       const std::string& messagePrefix) {
+void GraphicsDevice::ResizeBackBuffer(uint32_t newWidth, uint32_t newHeight) {
     UnbindRenderTargets();
-    DeleteTexture(backBufferView);
-    backBufferView =
-        gpu_->CreateRenderTexture(static_cast<int>(newWidth), static_cast<int>(newHeight));
-    CheckResult(backBufferView == 0, messagePrefix + "(BACKBUFFER)");
+    backBufferView = platform::windowTarget;
+    const bool resized = newWidth != width || newHeight != height;
     width = newWidth;
     height = newHeight;
     SetBackBufferTarget();
@@ -23,6 +20,10 @@ void GraphicsDevice::RebuildBackBuffer(uint32_t newWidth, uint32_t newHeight,
     }
     // Every live target comes back in its own slot at the new size, so the
     // holders' handles stay valid; released slots stay released and queued.
+    // A switch to full screen on a window already the desktop's size keeps
+    // them as they are.
+    if (!resized)
+        return;
     for (RenderTarget& target : renderTargets) {
         if (target.Empty())
             continue;
@@ -55,8 +56,7 @@ void GraphicsDevice::SetFullscreen(bool wanted) {
     }
     const float w = wanted ? desktopWidth : windowedWidth;
     const float h = wanted ? desktopHeight : windowedHeight;
-    RebuildBackBuffer(static_cast<uint32_t>(w), static_cast<uint32_t>(h),
-                      "FAILED TO SWITCH FULL SCREEN MODE: ");
+    ResizeBackBuffer(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
     if (!native)
         return;
     if (wanted) {
@@ -79,7 +79,7 @@ void GraphicsDevice::Resize(uint32_t newWidth, uint32_t newHeight) {
     }
     if (newWidth == 0 || newHeight == 0)
         return;
-    RebuildBackBuffer(newWidth, newHeight, "FAILED TO CHANGE SCREEN SIZE: ");
+    ResizeBackBuffer(newWidth, newHeight);
 }
 
 void GraphicsDevice::ApplyHeldSize() {
@@ -87,7 +87,7 @@ void GraphicsDevice::ApplyHeldSize() {
     if (!held || held->width == 0 || held->height == 0 ||
         (held->width == width && held->height == height))
         return;
-    RebuildBackBuffer(held->width, held->height, "FAILED TO CHANGE SCREEN SIZE: ");
+    ResizeBackBuffer(held->width, held->height);
 }
 
 void GraphicsDevice::OnActivate(bool activated) {

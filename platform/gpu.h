@@ -51,8 +51,14 @@ constexpr size_t maxDrawTargets = 3;
 constexpr size_t vertexSlots = 2;
 constexpr size_t textureSlots = 2;
 
-// Everything one draw needs. Render targets are textures; none at all means
-// nothing is drawn to.
+// Names the window's own framebuffer as a draw target: it is drawn into,
+// cleared and read back like a render texture of the window's size, with its
+// top row at the top of the window, and never sampled. It is the only target
+// of any draw that names it.
+constexpr GpuName windowTarget = 0xFFFFFFFFu;
+
+// Everything one draw needs. Render targets are textures or the window; none
+// at all means nothing is drawn to.
 struct DrawState {
     GpuName vertexProgram = 0;
     GpuName pixelProgram = 0;
@@ -98,7 +104,7 @@ class Gpu {
     virtual void UpdateBuffer(GpuName buffer, const void* data, size_t bytes) = 0;
     // RGBA8, rows top first, with a full mip chain.
     virtual GpuName CreateTexture(int width, int height, const uint8_t* rgba) = 0;
-    // RGBA8, one level, drawn into.
+    // RGBA8, one level, drawn into. Its storage may wait for its first use.
     virtual GpuName CreateRenderTexture(int width, int height) = 0;
 
     virtual void DeleteProgram(GpuName program) = 0;
@@ -112,9 +118,11 @@ class Gpu {
     virtual void DrawIndexed(const DrawState& state, uint32_t indexCount, uint32_t startIndex,
                              int32_t baseVertex, uint32_t instanceCount,
                              uint32_t startInstance) = 0;
-    // Shows the texture in the window (its top row at the top) and swaps.
-    virtual void Present(GpuName texture, uint32_t width, uint32_t height, int syncInterval) = 0;
-    // RGBA8 rows, top first.
+    // Shows what was drawn into the window target.
+    virtual void Present(int syncInterval) = 0;
+    // RGBA8 rows, top first. The window target gives the frame drawn into
+    // it; once presented, only where the driver keeps it (Mesa's software
+    // renderer does).
     virtual std::vector<uint8_t> ReadTexture(GpuName texture, uint32_t width, uint32_t height) = 0;
 };
 

@@ -26,9 +26,11 @@ struct CompiledShader {
 
 // HLSL source to GLSL 4.50 through SPIR-V. The vertex stage's Y is flipped
 // so that what is drawn keeps a top-left origin in every render target.
-// A missing entry point is a failure.
+// A missing entry point is a failure. A pixel shader compiled for its first
+// target only keeps its other outputs as locals, so the driver drops the work
+// that only they needed.
 CompiledShader CompileHlsl(const std::string& source, const std::string& entry, ShaderStage stage,
-                           const std::string& name);
+                           const std::string& name, bool firstTargetOnly = false);
 
 // "TEXCOORD" and "texcoord0" both become "TEXCOORD0".
 std::string CanonicalSemantic(const std::string& semantic, int index);

@@ -7,6 +7,8 @@
 #include <link.h>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace Trel::platform {
 
@@ -74,7 +76,6 @@ class GlGpu final : public Gpu {
     GlGpu(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {
         glCreateProgramPipelines(1, &pipeline_);
         glCreateFramebuffers(1, &drawFramebuffer_);
-        glCreateFramebuffers(1, &readFramebuffer_);
         // The one sampler every texture slot uses.
         glCreateSamplers(1, &sampler_);
         glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -94,7 +95,6 @@ class GlGpu final : public Gpu {
     ~GlGpu() override {
         glDeleteSamplers(1, &sampler_);
         glDeleteFramebuffers(1, &drawFramebuffer_);
-        glDeleteFramebuffers(1, &readFramebuffer_);
         glDeleteProgramPipelines(1, &pipeline_);
         SDL_GL_DeleteContext(context_);
     }
@@ -182,7 +182,10 @@ class GlGpu final : public Gpu {
             return 0;
         GLuint texture = 0;
         glCreateTextures(GL_TEXTURE_2D, 1, &texture);
-        glTextureStorage2D(texture, 1, GL_RGBA8, width, height);
+        // The driver fills new storage with zeros, most of what making a
+        // full-screen target costs, and most targets are never drawn into:
+        // the storage comes with the first use.
+        unbacked_.push_back({texture, width, height});
         return texture;
     }
 
@@ -190,6 +193,7 @@ class GlGpu final : public Gpu {
     void DeleteVertexFormat(GpuName format) override { glDeleteVertexArrays(1, &format); }
     void DeleteBuffer(GpuName buffer) override { glDeleteBuffers(1, &buffer); }
     void DeleteTexture(GpuName texture) override {
+        std::erase_if(unbacked_, [texture](const Unbacked& u) { return u.texture == texture; });
         // A texture still attached would keep drawing into a dead name.
         for (GLenum attachment = 0; attachment < maxDrawTargets; ++attachment)
             if (attached_[attachment] == texture) {
@@ -201,6 +205,11 @@ class GlGpu final : public Gpu {
     }
 
     void ClearTexture(GpuName texture, const std::array<float, 4>& colour) override {
+        if (texture == windowTarget) {
+            glClearNamedFramebufferfv(0, GL_COLOR, 0, colour.data());
+            return;
+        }
+        Back(texture);
         glClearTexImage(texture, 0, GL_RGBA, GL_FLOAT, colour.data());
     }
 
@@ -219,8 +228,10 @@ class GlGpu final : public Gpu {
                                       static_cast<GLsizei>(state.strides[slot]));
         glVertexArrayElementBuffer(state.vertexFormat, state.indexBuffer);
         glBindBufferBase(GL_UNIFORM_BUFFER, 0, state.constantBuffer);
-        for (GLuint unit = 0; unit < textureSlots; ++unit)
+        for (GLuint unit = 0; unit < textureSlots; ++unit) {
+            Back(state.textures[unit]);
             glBindTextureUnit(unit, state.textures[unit]);
+        }
         for (GLuint target = 0; target < 8; ++target) {
             const TargetBlend& blend = state.blend.targets[target];
             glBlendEquationi(target, GL_FUNC_ADD);
@@ -231,8 +242,6 @@ class GlGpu final : public Gpu {
         glEnable(GL_CULL_FACE);
         const bool wireframe = state.hasRasterizer && state.rasterizer.wireframe;
         glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
-        glViewport(0, 0, static_cast<GLsizei>(state.targetWidth),
-                   static_cast<GLsizei>(state.targetHeight));
         const GLenum mode = state.topology == Topology::lineList ? GL_LINES : GL_TRIANGLES;
         glDrawElementsInstancedBaseVertexBaseInstance(
             mode, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT,
@@ -240,16 +249,7 @@ class GlGpu final : public Gpu {
             static_cast<GLsizei>(instanceCount), baseVertex, startInstance);
     }
 
-    void Present(GpuName texture, uint32_t width, uint32_t height, int syncInterval) override {
-        if (texture) {
-            glNamedFramebufferTexture(readFramebuffer_, GL_COLOR_ATTACHMENT0, texture, 0);
-            int drawableWidth = 0, drawableHeight = 0;
-            SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
-            // Rows are kept top first; the window's origin is at the bottom.
-            glBlitNamedFramebuffer(readFramebuffer_, 0, 0, 0, static_cast<GLint>(width),
-                                   static_cast<GLint>(height), 0, drawableHeight, drawableWidth, 0,
-                                   GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        }
+    void Present(int syncInterval) override {
         if (syncInterval != swapInterval_) {
             SDL_GL_SetSwapInterval(syncInterval);
             swapInterval_ = syncInterval;
@@ -260,13 +260,51 @@ class GlGpu final : public Gpu {
     std::vector<uint8_t> ReadTexture(GpuName texture, uint32_t width, uint32_t height) override {
         std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTextureImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                          static_cast<GLsizei>(pixels.size()), pixels.data());
+        if (texture != windowTarget) {
+            Back(texture);
+            glGetTextureImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                              static_cast<GLsizei>(pixels.size()), pixels.data());
+            return pixels;
+        }
+        // The back buffer: a hidden window has no front one to read. After a
+        // swap it still holds the frame shown where the driver copies it to
+        // the window (Mesa's software renderer does); elsewhere it is
+        // undefined until the next frame is drawn.
+        const auto [drawableWidth, drawableHeight] = DrawableSize();
+        const GLsizei w = std::min(static_cast<GLsizei>(width), drawableWidth);
+        const GLsizei h = std::min(static_cast<GLsizei>(height), drawableHeight);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(width));
+        glReadnPixels(0, drawableHeight - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+                      static_cast<GLsizei>(pixels.size()), pixels.data());
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        // The window's rows run bottom first.
+        const size_t row = static_cast<size_t>(width) * 4;
+        const size_t rows = static_cast<size_t>(std::max(h, 0));
+        const auto rowStart = [&](size_t y) {
+            return pixels.begin() + static_cast<std::ptrdiff_t>(y * row);
+        };
+        for (size_t top = 0; top < rows / 2; ++top)
+            std::swap_ranges(rowStart(top), rowStart(top + 1), rowStart(rows - 1 - top));
         return pixels;
     }
 
   private:
     void BindTargets(const DrawState& state) {
+        if (state.targets[0] == windowTarget) {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            // The window's origin is at the bottom, while every picture here
+            // keeps its top row first: the window's rows are drawn upside
+            // down. The viewport stretches the picture over the window, should
+            // the two sizes differ for a frame of a mode switch.
+            SetClipOrigin(GL_UPPER_LEFT);
+            const auto [drawableWidth, drawableHeight] = DrawableSize();
+            glViewport(0, 0, drawableWidth, drawableHeight);
+            return;
+        }
+        SetClipOrigin(GL_LOWER_LEFT);
+        glViewport(0, 0, static_cast<GLsizei>(state.targetWidth),
+                   static_cast<GLsizei>(state.targetHeight));
         GLenum buffers[maxDrawTargets];
         for (GLenum i = 0; i < maxDrawTargets; ++i) {
             if (attached_[i] != state.targets[i]) {
@@ -275,20 +313,54 @@ class GlGpu final : public Gpu {
                 attached_[i] = state.targets[i];
             }
             buffers[i] = state.targets[i] ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+            Back(state.targets[i]);
         }
         glNamedFramebufferDrawBuffers(drawFramebuffer_, maxDrawTargets, buffers);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer_);
     }
 
+    void SetClipOrigin(GLenum origin) {
+        if (origin != clipOrigin_) {
+            glClipControl(origin, GL_NEGATIVE_ONE_TO_ONE);
+            clipOrigin_ = origin;
+        }
+    }
+
+    std::pair<GLsizei, GLsizei> DrawableSize() const {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        return {w, h};
+    }
+
+    // Gives a render texture its storage if it has none yet.
+    void Back(GLuint texture) {
+        if (unbacked_.empty() || texture == 0)
+            return;
+        const auto found =
+            std::find_if(unbacked_.begin(), unbacked_.end(),
+                         [texture](const Unbacked& u) { return u.texture == texture; });
+        if (found == unbacked_.end())
+            return;
+        glTextureStorage2D(texture, 1, GL_RGBA8, found->width, found->height);
+        unbacked_.erase(found);
+    }
+
+    struct Unbacked {
+        GLuint texture;
+        GLsizei width;
+        GLsizei height;
+    };
+
     SDL_Window* window_;
     SDL_GLContext context_;
     GLuint pipeline_ = 0;
     GLuint drawFramebuffer_ = 0;
-    GLuint readFramebuffer_ = 0;
     GLuint sampler_ = 0;
     GLint maxTextureSize_ = 0;
     std::array<GpuName, maxDrawTargets> attached_{};
     int swapInterval_ = -2;
+    GLenum clipOrigin_ = GL_LOWER_LEFT;
+    std::vector<Unbacked> unbacked_;
 };
 
 // The driver libraries the context brought in stay loaded until the process

@@ -22,7 +22,7 @@ void StartGlslang() {
     std::call_once(once, [] { glslang::InitializeProcess(); });
 }
 
-std::string ToGlsl(std::vector<uint32_t> spirv, ShaderStage stage,
+std::string ToGlsl(std::vector<uint32_t> spirv, ShaderStage stage, bool firstTargetOnly,
                    std::vector<ShaderInput>& inputs) {
     spirv_cross::CompilerGLSL compiler(std::move(spirv));
     spirv_cross::CompilerGLSL::Options options;
@@ -40,6 +40,13 @@ std::string ToGlsl(std::vector<uint32_t> spirv, ShaderStage stage,
                                 compiler.get_decoration(combined.image_id, spv::DecorationBinding));
     }
 
+    if (stage == ShaderStage::pixel && firstTargetOnly) {
+        for (const auto& output : compiler.get_shader_resources().stage_outputs) {
+            const uint32_t location = compiler.get_decoration(output.id, spv::DecorationLocation);
+            if (location != 0)
+                compiler.mask_stage_output_by_location(location, 0);
+        }
+    }
     if (stage == ShaderStage::vertex) {
         const auto resources = compiler.get_shader_resources();
         for (const auto& input : resources.stage_inputs) {
@@ -69,7 +76,7 @@ std::string CanonicalSemantic(const std::string& semantic, int index) {
 }
 
 CompiledShader CompileHlsl(const std::string& source, const std::string& entry, ShaderStage stage,
-                           const std::string& name) {
+                           const std::string& name, bool firstTargetOnly) {
     StartGlslang();
     CompiledShader result;
     const EShLanguage language = stage == ShaderStage::vertex ? EShLangVertex : EShLangFragment;
@@ -110,7 +117,7 @@ CompiledShader CompileHlsl(const std::string& source, const std::string& entry, 
     spvOptions.disableOptimizer = true;
     glslang::GlslangToSpv(*program.getIntermediate(language), spirv, &spvOptions);
     try {
-        result.glsl = ToGlsl(std::move(spirv), stage, result.inputs);
+        result.glsl = ToGlsl(std::move(spirv), stage, firstTargetOnly, result.inputs);
     } catch (const std::exception& error) {
         result.log += error.what();
         return result;

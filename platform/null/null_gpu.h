@@ -74,9 +74,7 @@ class NullGpu final : public Gpu {
                      uint32_t instanceCount, uint32_t startInstance) override {
         draws.push_back({state, indexCount, instanceCount, startInstance});
     }
-    void Present(GpuName, uint32_t, uint32_t, int syncInterval) override {
-        presents.push_back(syncInterval);
-    }
+    void Present(int syncInterval) override { presents.push_back(syncInterval); }
     std::vector<uint8_t> ReadTexture(GpuName, uint32_t width, uint32_t height) override {
         return std::vector<uint8_t>(size_t(width) * height * 4, 0);
     }
