@@ -278,6 +278,9 @@ void Game::FirstFrame() {
 }
 
 void Game::Update(float dt) {
+    // Nothing holds an entity between frames but through its handle.
+    for (Space& space : spaces)
+        space.entities.Reclaim();
     const float scaled = dt * timeScale;
     if (window && window->Native().HasInputFocus())
         Input::Poll();
@@ -311,8 +314,7 @@ void Game::UpdateSpaceScripts(float scaled, float dt) {
             if (space.events->HasList("onFrameUpdate"))
                 DispatchUpdateEvent(*space.events, "onFrameUpdate", dt);
         }
-        for (Entity& entity : space.entities)
-            ClickResolver::Update(entity);
+        ClickResolver::Update(space);
         space.camera.Update(scaled);
     }
 }
