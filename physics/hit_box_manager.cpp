@@ -94,7 +94,7 @@ void HitBoxManager::RecordHit(const Hit& hit) {
 
 void HitBoxManager::DetectHits() {
     // No script runs here, so the pool and the entities hold still.
-    std::deque<HitBoxManager>& pool = MutablePool();
+    ComponentPool<HitBoxManager>& pool = MutablePool();
     const auto owning = [](HitBoxManager& manager) -> Entity* {
         return manager.alive ? manager.owner.Get() : nullptr;
     };
