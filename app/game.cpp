@@ -1,6 +1,7 @@
 #include "core/game.h"
 
 #include "audio/sound_manager.h"
+#include "content/content_names.h"
 #include "core/console_log.h"
 #include "core/entity.h"
 #include "core/game_resources.h"
@@ -32,7 +33,7 @@ constexpr const char* gameTitle = "Quorvane";
 constexpr const char* loadingTitle = "Quorvane - LOADING";
 constexpr const char* editModeTitle = "Quorvane - EDIT MODE";
 
-void ReportFatal(const std::string& what) {
+void ReportOnStandardError(const std::string& what) {
     std::cerr << "quorvane: " << what << std::endl;
 }
 } // namespace
@@ -82,7 +83,7 @@ RunResult Game::Run() {
         try {
             Initialize();
         } catch (const std::exception& error) {
-            ReportFatal(std::string("initialisation failed: ") + error.what());
+            ReportOnStandardError(std::string("initialisation failed: ") + error.what());
             return RunResult::InitializeFailed;
         }
         running = true;
@@ -95,7 +96,7 @@ RunResult Game::Run() {
             MainLoop();
         } catch (const std::exception& error) {
             // The run is shut down cleanly and nothing follows it.
-            ReportFatal(std::string("the game stopped: ") + error.what());
+            ReportOnStandardError(std::string("the game stopped: ") + error.what());
             running = false;
             restarting = false;
             result = RunResult::LoopFailed;
@@ -133,6 +134,14 @@ void Game::Initialize() {
     ClickResolver::ResetCaptures();
     if (!restarting) {
         lastArchetype.clear();
+        // Standard error, not the console: the shipped build keeps its
+        // console closed, and without the folder its window stays blank.
+        std::string dataPath = exeFolder + dataFolder;
+        while (dataPath.size() > 1 && dataPath.back() == '/')
+            dataPath.pop_back();
+        const std::string problem = DataFolderProblem(dataPath);
+        if (!problem.empty())
+            ReportOnStandardError(problem);
         // A developer build hears of every error the GPU raises (a test
         // process has its own reporter already).
         if (!release && !platform::HasGpuErrorReporter())
@@ -161,7 +170,9 @@ void Game::Initialize() {
         platform::PinToFirstProcessor();
         if (config_.fullscreen)
             graphics->SetFullscreen(true);
-        graphics->fullscreenWanted = true;
+        // Every frame asks for the wanted mode: a window wanted full screen
+        // here would switch at the first frame whatever the build asked.
+        graphics->fullscreenWanted = config_.fullscreen;
     }
     debugDraw = std::make_unique<DebugDraw>();
     if (!levelChange) {

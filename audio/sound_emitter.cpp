@@ -93,8 +93,13 @@ void SoundEmitter::Update(float) {
 
 void SoundEmitter::LoadCue(const Entity& owner) {
     handle = game->sound->CreateEventInstance(soundCue, owner.name);
-    if (handle->data && values.size() < static_cast<size_t>(handle->data->parameterCount))
-        values.resize(static_cast<size_t>(handle->data->parameterCount), 0.0f);
+    // A parameter scales the volume or pitch, so one no script has set yet
+    // starts at its bank's default: at 0 it would silence the event.
+    if (handle->data) {
+        const std::vector<platform::ParameterDescription>& parameters = handle->data->parameters;
+        for (size_t i = values.size(); i < parameters.size(); ++i)
+            values.push_back(parameters[i].defaultValue);
+    }
     soundCue = emitterTypeName;
 }
 

@@ -10,4 +10,9 @@ std::string WholeTextureImageName(const std::string& texture);
 // Whether file name a comes before b in a folder's listing.
 bool ListsBefore(const std::string& a, const std::string& b);
 
+// What keeps the folder at dataPath from holding a game, as a sentence naming
+// the path; empty when nothing does. Content walks read a missing folder as
+// an empty one, so nothing else tells an author the path was wrong.
+std::string DataFolderProblem(const std::string& dataPath);
+
 } // namespace Trel

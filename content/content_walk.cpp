@@ -47,6 +47,16 @@ bool ListsBefore(const std::string& a, const std::string& b) {
     return a < b;
 }
 
+std::string DataFolderProblem(const std::string& dataPath) {
+    std::error_code error;
+    if (!fs::is_directory(dataPath, error))
+        return "no data folder at " + dataPath;
+    if (!fs::is_directory(fs::path(dataPath) / "Shaders", error))
+        return "the data folder " + dataPath +
+               " has no Shaders folder, so nothing but text can be drawn";
+    return {};
+}
+
 namespace {
 
 // The plain, visible files of a folder in listing order. Sub-folders are

@@ -3,6 +3,7 @@
 #include "script/script_object.h"
 #include "script/script_values.h"
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -14,25 +15,53 @@ namespace {
 constexpr const char* compileErrorTitle = "JavaScript Compilation Error : ";
 constexpr const char* runErrorTitle = "JavaScript Run Error : ";
 
+enum class FileRun { Unreadable, Failed, Ran };
+
 // Runs a script file in the context under its content name, which error
 // reports show. A script that fails is reported and the caller goes on.
-// False when the file cannot be read.
-bool RunScriptFile(v8::Isolate* isolate, v8::Local<v8::Context> context, const std::string& name,
-                   const std::string& path) {
+FileRun RunScriptFile(v8::Isolate* isolate, v8::Local<v8::Context> context, const std::string& name,
+                      const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return false;
+        return FileRun::Unreadable;
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     v8::TryCatch caught(isolate);
     v8::ScriptOrigin origin(isolate, ScriptString(isolate, name));
     v8::Local<v8::Script> script;
     if (!v8::Script::Compile(context, ScriptString(isolate, text), &origin).ToLocal(&script)) {
         ReportScriptError(isolate, caught, compileErrorTitle);
-        return true;
+        return FileRun::Failed;
     }
-    if (script->Run(context).IsEmpty())
+    if (script->Run(context).IsEmpty()) {
         ReportScriptError(isolate, caught, runErrorTitle);
-    return true;
+        return FileRun::Failed;
+    }
+    return FileRun::Ran;
+}
+
+// Whether a top-level let, const or class of the scripts that ran holds an
+// object of this name: such a binding is seen by later scripts but is not a
+// member of the global object. Only a plain identifier is looked up, so the
+// lookup cannot be made to run anything but the binding's read.
+bool LexicalObjectNamed(v8::Isolate* isolate, v8::Local<v8::Context> context,
+                        const std::string& name) {
+    const auto identifierStart = [](char c) {
+        return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+    };
+    if (name.empty() || !identifierStart(name[0]) || name == "this" || name == "null")
+        return false;
+    for (const char c : name) {
+        if (!identifierStart(c) && !std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    v8::TryCatch caught(isolate);
+    v8::Local<v8::Script> lookup;
+    v8::Local<v8::Value> kind;
+    if (!v8::Script::Compile(context, ScriptString(isolate, "typeof " + name)).ToLocal(&lookup) ||
+        !lookup->Run(context).ToLocal(&kind))
+        return false;
+    const std::string answer = ToStdString(isolate, kind);
+    return answer == "object" || answer == "function";
 }
 
 // A declared "defaultValue" as a default of type V.
@@ -54,8 +83,10 @@ template <class V> V DefaultAs(v8::Isolate* isolate, v8::Local<v8::Value> value)
 // reported and costs the declaration it happened in, never the others.
 class PropertyReader {
   public:
-    PropertyReader(v8::Isolate* isolate, v8::Local<v8::Context> context, std::string typeName)
-        : isolate_(isolate), context_(context), caught_(isolate), typeName_(std::move(typeName)) {}
+    PropertyReader(v8::Isolate* isolate, v8::Local<v8::Context> context, std::string typeName,
+                   FileRun run)
+        : isolate_(isolate), context_(context), caught_(isolate), typeName_(std::move(typeName)),
+          run_(run) {}
 
     // The type's table; nothing when the context holds no object of the
     // type's name, in which case the type is left unregistered so that a
@@ -67,11 +98,7 @@ class PropertyReader {
             return std::nullopt;
         }
         if (!type->IsObject()) {
-            ConsoleWarning("Skipped component " + typeName_,
-                           "After its file ran, the global object holds no object named " +
-                               typeName_ +
-                               ". A top-level let, const or class is not a member of the "
-                               "global object: define the type with var.");
+            WarnNoType();
             return std::nullopt;
         }
         PropertyTable table;
@@ -173,6 +200,24 @@ class PropertyReader {
         return std::nullopt;
     }
 
+    // Names the cause the file shows: the error it stopped on, or a type
+    // defined where the global object does not hold it.
+    void WarnNoType() {
+        std::string reason;
+        if (run_ == FileRun::Failed)
+            reason = "Its file stopped on the error above before the global object held an "
+                     "object named " +
+                     typeName_ + ".";
+        else if (LexicalObjectNamed(isolate_, context_, typeName_))
+            reason = "Its file defines " + typeName_ +
+                     " with a top-level let, const or class, which is not a member of the "
+                     "global object: define the type with var.";
+        else
+            reason = "After its file ran, the global object holds no object named " + typeName_ +
+                     ": define it as var " + typeName_ + " = { ... };";
+        ConsoleWarning("Skipped component " + typeName_, reason);
+    }
+
     void WarnSkipped(const std::string& propertyName, const std::string& reason) {
         ConsoleWarning("Skipped property " + propertyName + " of component " + typeName_, reason);
     }
@@ -181,6 +226,7 @@ class PropertyReader {
     v8::Local<v8::Context> context_;
     v8::TryCatch caught_;
     std::string typeName_;
+    FileRun run_;
 };
 
 } // namespace
@@ -220,9 +266,12 @@ void Game::LoadLibraryScript(const std::string& name, const std::string& path, v
 void Game::LoadComponentScript(const std::string& name, const std::string& path, void*) {
     ScriptEntry entry(isolate);
     const v8::Local<v8::Context> context = entry.Entered();
-    if (context.IsEmpty() || !RunScriptFile(isolate, context, name, path))
+    if (context.IsEmpty())
         return;
-    std::optional<PropertyTable> properties = PropertyReader(isolate, context, name).Read();
+    const FileRun run = RunScriptFile(isolate, context, name, path);
+    if (run == FileRun::Unreadable)
+        return;
+    std::optional<PropertyTable> properties = PropertyReader(isolate, context, name, run).Read();
     // A name already registered, a native type's included, keeps its entry.
     if (properties)
         RegisterComponentType(name, ComponentType::ForScript(name, std::move(*properties)));

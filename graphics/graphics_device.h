@@ -33,6 +33,13 @@ struct VertexShaderEntry {
     platform::GpuName layout = 0;
 };
 
+// Frees what the image decoder gave.
+struct DecodedPixelsFree {
+    void operator()(uint8_t* pixels) const;
+};
+// RGBA pixels as the image decoder gave them, handed on without a copy.
+using DecodedPixels = std::unique_ptr<uint8_t, DecodedPixelsFree>;
+
 // The graphics device: every GPU object the engine makes lives in one table
 // per type and is reached through a GraphicsHandle. Released slots are
 // reused by the next creation of the same type.
@@ -167,7 +174,7 @@ class GraphicsDevice {
         size_t slot;
         int width;
         int height;
-        std::vector<uint8_t> pixels;
+        DecodedPixels pixels;
     };
 
     static constexpr uint32_t constantBufferBytes = 512;

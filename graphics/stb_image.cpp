@@ -10,3 +10,70 @@
 // No GPU takes more than this; what a GPU takes is checked before decoding.
 #define STBI_MAX_DIMENSIONS 32768
 #include <stb/stb_image.h>
+
+#include "graphics/image_header.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace Trel {
+
+namespace {
+// Deflate gives at most 1032 bytes for one, and PNG's smallest pixel is a
+// bit.
+constexpr double pngPixelsPerByte = 8.0 * 1032.0;
+// A JPEG spends at least one bit on every 8 by 8 block.
+constexpr double jpegPixelsPerByte = 8.0 * 64.0;
+// The decoder's LZW codes reach twelve bits, and its strings 8192 pixels.
+constexpr double gifPixelsPerByte = 8192.0 * 8.0 / 12.0;
+// The decoder reads no compressed BMP, and its smallest pixel is a bit.
+constexpr double bmpPixelsPerByte = 8.0;
+// A TGA run packet gives 128 pixels for two bytes at least; without runs, a
+// pixel takes a byte at least.
+constexpr double tgaRunPixelsPerByte = 64.0;
+constexpr double tgaPixelsPerByte = 1.0;
+} // namespace
+
+std::optional<ImageHeader> ReadImageHeader(const std::string& path) {
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(stbi__fopen(path.c_str(), "rb"), fclose);
+    if (!file)
+        return std::nullopt;
+    stbi__context s;
+    stbi__start_file(&s, file.get());
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    int read = 0;
+    double pixelsPerByte = 0.0;
+    // The formats in the order the decoder tries them.
+    if (stbi__png_test(&s)) {
+        read = stbi__png_info(&s, &width, &height, &channels);
+        pixelsPerByte = pngPixelsPerByte;
+    } else if (stbi__bmp_test(&s)) {
+        read = stbi__bmp_info(&s, &width, &height, &channels);
+        pixelsPerByte = bmpPixelsPerByte;
+    } else if (stbi__gif_test(&s)) {
+        read = stbi__gif_info(&s, &width, &height, &channels);
+        pixelsPerByte = gifPixelsPerByte;
+    } else if (stbi__jpeg_test(&s)) {
+        read = stbi__jpeg_info(&s, &width, &height, &channels);
+        pixelsPerByte = jpegPixelsPerByte;
+    } else if (stbi__tga_test(&s)) {
+        stbi__skip(&s, 2);
+        const bool runs = (stbi__get8(&s) & 8) != 0;
+        stbi__rewind(&s);
+        read = stbi__tga_info(&s, &width, &height, &channels);
+        pixelsPerByte = runs ? tgaRunPixelsPerByte : tgaPixelsPerByte;
+    }
+    if (!read || fseek(file.get(), 0, SEEK_END) != 0)
+        return std::nullopt;
+    ImageHeader header;
+    header.width = std::llabs(width);
+    header.height = std::llabs(height);
+    header.fileBytes = ftell(file.get());
+    header.pixelsPerByte = pixelsPerByte;
+    return header;
+}
+
+} // namespace Trel

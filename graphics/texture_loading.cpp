@@ -1,6 +1,7 @@
 #include "core/resource_lock.h"
 #include "graphics/device_tables.h"
 #include "graphics/graphics_device.h"
+#include "graphics/image_header.h"
 
 #include <algorithm>
 
@@ -10,32 +11,36 @@ namespace Trel {
 
 using platform::GpuName;
 
+void DecodedPixelsFree::operator()(uint8_t* pixels) const {
+    stbi_image_free(pixels);
+}
+
 bool GraphicsDevice::LoadTexture(GraphicsHandle& handle, const std::string& path) {
-    int w = 0, h = 0, channels = 0;
     // The header alone first: a few bytes can declare an image that takes
-    // seconds and gigabytes to decode, only for the GPU to refuse it.
-    if (gpu_ && stbi_info(path.c_str(), &w, &h, &channels) &&
-        std::max(w, h) > gpu_->MaxTextureSize()) {
-        ReportError("TEXTURE TOO LARGE: " + path + " is " + std::to_string(w) + " x " +
-                    std::to_string(h) + ", over this GPU's " +
+    // seconds and gigabytes to decode, only for the GPU to refuse it or for
+    // the file to hold nothing of it.
+    const std::optional<ImageHeader> header = ReadImageHeader(path);
+    if (gpu_ && header && std::max(header->width, header->height) > gpu_->MaxTextureSize()) {
+        ReportError("TEXTURE TOO LARGE: " + path + " is " + std::to_string(header->width) + " x " +
+                    std::to_string(header->height) + ", over this GPU's " +
                     std::to_string(gpu_->MaxTextureSize()));
         return false;
     }
-    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (!pixels || !gpu_) {
-        stbi_image_free(pixels);
+    int w = 0, h = 0, channels = 0;
+    DecodedPixels pixels(header && header->CanHoldImage() && gpu_
+                             ? stbi_load(path.c_str(), &w, &h, &channels, 4)
+                             : nullptr);
+    if (!pixels) {
         ReportError("FAILED TO LOAD TEXTURE: " + path);
         return false;
     }
-    std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(pixels);
     if (std::this_thread::get_id() == mainThread_)
-        return CreateTexture(handle, w, h, rgba.data());
+        return CreateTexture(handle, w, h, pixels.get());
 
     // GL belongs to the main thread: take the slot now, upload later.
     std::lock_guard lock(resourceMutex);
     Store(textures, handle, textureHandle, GpuName{0});
-    pendingTextures_.push_back({static_cast<size_t>(handle.index), w, h, std::move(rgba)});
+    pendingTextures_.push_back({static_cast<size_t>(handle.index), w, h, std::move(pixels)});
     hasPendingTextures_ = true;
     return true;
 }
@@ -57,7 +62,7 @@ void GraphicsDevice::UploadPendingTextures() {
     std::lock_guard lock(resourceMutex);
     for (const PendingTexture& pending : pendingTextures_) {
         textures[pending.slot] =
-            gpu_->CreateTexture(pending.width, pending.height, pending.pixels.data());
+            gpu_->CreateTexture(pending.width, pending.height, pending.pixels.get());
         if (textures[pending.slot] == 0)
             ReportError("FAILED TO CREATE TEXTURE");
     }

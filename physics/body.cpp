@@ -12,12 +12,14 @@ void Body::SetShape(std::unique_ptr<Shape> bodyShape, Vector2 scale) {
 }
 
 void Body::RecordContact(int32_t otherId) {
-    const Contact contact{{}, otherId};
-    for (const ContactRecord& record : stepContacts) {
-        if (static_cast<const Contact&>(record) == contact)
-            return;
+    // The list is emptied by its readers; the ids follow it here.
+    if (recordedIds_.size() != stepContacts.size()) {
+        recordedIds_.clear();
+        for (const ContactRecord& record : stepContacts)
+            recordedIds_.insert(record.otherId);
     }
-    stepContacts.emplace_back(contact);
+    if (recordedIds_.insert(otherId).second)
+        stepContacts.emplace_back(Contact{{}, otherId});
 }
 
 void Integrate(Body& body, Transform& transform, float dt) {

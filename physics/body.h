@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace Trel {
@@ -51,6 +52,11 @@ struct Body {
     // already: a body that misses its updates (paused, off screen) would
     // otherwise start one contact several times.
     void RecordContact(int32_t otherId);
+
+  private:
+    // The other ids of stepContacts, for RecordContact's test; made again
+    // whenever the list was emptied or refilled by anything else.
+    std::unordered_set<int32_t> recordedIds_;
 };
 
 // One step of a dynamic body over `dt` (already time-scaled): gravity, the

@@ -20,8 +20,7 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 }
 } // namespace
 
-void BroadPhase::FindPairs(std::span<const WorldShape> shapes, std::span<const uint8_t> takesPart,
-                           std::vector<Pair>& pairs) {
+void BroadPhase::Begin(size_t count) {
     gridded_.clear();
     small_.clear();
     large_.clear();
@@ -29,23 +28,51 @@ void BroadPhase::FindPairs(std::span<const WorldShape> shapes, std::span<const u
     extents_.clear();
     entries_.clear();
     keys_.clear();
-    boxes_.resize(shapes.size());
-    lowCells_.resize(shapes.size());
+    boxes_.resize(count);
+    lowCells_.resize(count);
+    origin_ = {INFINITY, INFINITY};
+}
 
-    Vector2 origin{INFINITY, INFINITY};
+void BroadPhase::AddBox(uint32_t i, Vector2 lower, Vector2 upper) {
+    gridded_.push_back(i);
+    boxes_[i] = {lower, upper};
+    origin_ = {std::min(origin_.x, lower.x), std::min(origin_.y, lower.y)};
+    extents_.push_back(std::max(upper.x - lower.x, upper.y - lower.y));
+}
+
+void BroadPhase::FindPairs(std::span<const WorldShape> shapes, std::span<const uint8_t> takesPart,
+                           std::vector<Pair>& pairs) {
+    Begin(shapes.size());
     for (uint32_t i = 0; i < shapes.size(); ++i) {
         if (!takesPart[i])
             continue;
         const WorldShape& shape = shapes[i];
-        if (!shape.bounded) {
+        if (shape.bounded)
+            AddBox(i, shape.lower, shape.upper);
+        else
             unbounded_.push_back(i);
-            continue;
-        }
-        gridded_.push_back(i);
-        boxes_[i] = {shape.lower, shape.upper};
-        origin = {std::min(origin.x, shape.lower.x), std::min(origin.y, shape.lower.y)};
-        extents_.push_back(std::max(shape.upper.x - shape.lower.x, shape.upper.y - shape.lower.y));
     }
+    PairUp(pairs);
+}
+
+void BroadPhase::FindPairs(std::span<const Box> boxes, std::span<const uint8_t> takesPart,
+                           std::vector<Pair>& pairs) {
+    Begin(boxes.size());
+    for (uint32_t i = 0; i < boxes.size(); ++i) {
+        if (!takesPart[i])
+            continue;
+        const Box& box = boxes[i];
+        if (std::isfinite(box.lower.x) && std::isfinite(box.lower.y) &&
+            std::isfinite(box.upper.x) && std::isfinite(box.upper.y))
+            AddBox(i, box.lower, box.upper);
+        else
+            unbounded_.push_back(i);
+    }
+    PairUp(pairs);
+}
+
+void BroadPhase::PairUp(std::vector<Pair>& pairs) {
+    const Vector2 origin = origin_;
     auto meet = [this](uint32_t a, uint32_t b) {
         const Box& first = boxes_[a];
         const Box& second = boxes_[b];

@@ -16,16 +16,26 @@ namespace Trel {
 class BroadPhase {
   public:
     using Pair = std::pair<uint32_t, uint32_t>;
-
-    // `takesPart` marks the shapes to pair; the others are left out.
-    void FindPairs(std::span<const WorldShape> shapes, std::span<const uint8_t> takesPart,
-                   std::vector<Pair>& pairs);
-
-  private:
     struct Box {
         Vector2 lower;
         Vector2 upper;
     };
+
+    // `takesPart` marks the shapes to pair; the others are left out.
+    void FindPairs(std::span<const WorldShape> shapes, std::span<const uint8_t> takesPart,
+                   std::vector<Pair>& pairs);
+    // The same for boxes alone (touching ones meet); a box whose bounds are
+    // not finite is paired with every other.
+    void FindPairs(std::span<const Box> boxes, std::span<const uint8_t> takesPart,
+                   std::vector<Pair>& pairs);
+
+  private:
+    void Begin(size_t count);
+    void AddBox(uint32_t index, Vector2 lower, Vector2 upper);
+    // Pairs what Begin and AddBox (and the unbounded list) were given.
+    void PairUp(std::vector<Pair>& pairs);
+
+    Vector2 origin_;
     // The boxes by shape index, packed: the pair tests read nothing else.
     std::vector<Box> boxes_;
     // The cell of each gridded box's low corner.

@@ -4,6 +4,7 @@
 #include "core/vector2.h"
 
 #include <cstdint>
+#include <tuple>
 
 namespace Trel {
 
@@ -15,6 +16,10 @@ struct Contact {
 
     bool operator==(const Contact& other) const {
         return otherId == other.otherId && normal.x == other.normal.x && normal.y == other.normal.y;
+    }
+    bool operator<(const Contact& other) const {
+        return std::tie(otherId, normal.x, normal.y) <
+               std::tie(other.otherId, other.normal.x, other.normal.y);
     }
 };
 

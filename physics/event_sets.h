@@ -4,9 +4,10 @@
 #include "core/entity.h"
 #include "core/event_system.h"
 #include "core/handlet.h"
-#include "script/event_objects.h"
+#include "core/record_event.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@ struct EventNames {
 // goes on and what ended since the last sorting. A record moves from set to
 // set and carries its script object along; `Record::Facts` is what decides
 // that two records are the same contact.
-template <class Record> struct EventSets {
+template <class Record> class EventSets {
+  public:
     using Facts = typename Record::Facts;
 
     std::vector<Record> started;
@@ -33,17 +35,27 @@ template <class Record> struct EventSets {
 
     // Sorts the records found since the last call against the sets, and
     // empties `found`. Its records must be distinct: recorders add none twice.
+    // Facts are ordered by `<` so that each record finds its match by a
+    // binary search.
     void Advance(std::vector<Record>& found) {
         ended.clear();
-        // Whether `found` held a record of the same contact; the first such
-        // one is used up.
-        const auto takeFound = [&found](const Record& record) {
-            const auto at = std::find_if(found.begin(), found.end(), [&](const Record& each) {
-                return static_cast<const Facts&>(each) == static_cast<const Facts&>(record);
-            });
-            if (at == found.end())
+        order_.resize(found.size());
+        for (uint32_t k = 0; k < order_.size(); ++k)
+            order_[k] = k;
+        const auto facts = [&found](uint32_t k) -> const Facts& { return found[k]; };
+        std::sort(order_.begin(), order_.end(),
+                  [&](uint32_t a, uint32_t b) { return facts(a) < facts(b); });
+        taken_.assign(found.size(), 0);
+        // Whether `found` held a record of the same contact; that one is used
+        // up.
+        const auto takeFound = [&](const Record& record) {
+            const Facts& wanted = record;
+            const auto at =
+                std::lower_bound(order_.begin(), order_.end(), wanted,
+                                 [&](uint32_t k, const Facts& value) { return facts(k) < value; });
+            if (at == order_.end() || !(facts(*at) == wanted) || taken_[*at])
                 return false;
-            found.erase(at);
+            taken_[*at] = 1;
             return true;
         };
         std::vector<Record> going;
@@ -60,7 +72,11 @@ template <class Record> struct EventSets {
                 ended.push_back(std::move(record));
         }
         persisting = std::move(going);
-        started = std::move(found);
+        started.clear();
+        for (size_t k = 0; k < found.size(); ++k) {
+            if (!taken_[k])
+                started.push_back(std::move(found[k]));
+        }
         found.clear();
     }
 
@@ -69,6 +85,12 @@ template <class Record> struct EventSets {
         persisting.clear();
         ended.clear();
     }
+
+  private:
+    // Advance's working lists: the found records in the order of their
+    // facts, and which of them a record of the sets took.
+    std::vector<uint32_t> order_;
+    std::vector<uint8_t> taken_;
 };
 
 // Sends the events of the sets of component `handle` (a T whose sets are

@@ -21,14 +21,19 @@ PlacedHitBox PlaceHitBox(const HitBox& box, const Transform& transform) {
     return placed;
 }
 
+bool IsFinite(const PlacedHitBox& box) {
+    return IsFinite(box.centre) && IsFinite(box.half);
+}
+
 bool HitBoxesOverlap(const PlacedHitBox& a, const PlacedHitBox& b) {
+    // An endless box would otherwise reach every other.
+    if (!IsFinite(a) || !IsFinite(b))
+        return false;
     if (a.shape == HitBox::circle && b.shape == HitBox::circle) {
         const Vector2 between = b.centre - a.centre;
         const float reach = a.half.x + b.half.x;
         return Dot(between, between) <= reach * reach;
     }
-    // Asked as overlaps rather than as gaps, so a place that is not a
-    // number meets nothing.
     return b.centre.x - b.half.x <= a.centre.x + a.half.x &&
            a.centre.x - a.half.x <= b.centre.x + b.half.x &&
            b.centre.y - b.half.y <= a.centre.y + a.half.y &&

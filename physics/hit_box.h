@@ -38,9 +38,12 @@ struct PlacedHitBox {
 // follows the x scale.
 PlacedHitBox PlaceHitBox(const HitBox& box, const Transform& transform);
 
+// Whether the box's place and size are finite numbers.
+bool IsFinite(const PlacedHitBox& box);
+
 // Whether two placed boxes overlap; touching counts. A circle meets a
 // rectangle as the square around it, so it hits past the rectangle's
-// corners too.
+// corners too. A box whose place or size is not finite meets nothing.
 bool HitBoxesOverlap(const PlacedHitBox& a, const PlacedHitBox& b);
 
 } // namespace Trel

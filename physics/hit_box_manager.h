@@ -34,8 +34,6 @@ class HitBoxManager : public SystemComponent<HitBoxManager> {
     void AddRectHitBox(int32_t kind, Vector2 offset, float halfWidth, float halfHeight);
     void AddCircleHitBox(int32_t kind, Vector2 offset, float radius);
     void ClearHitBoxes() { boxes.clear(); }
-    // Records a hit on this manager's boxes unless the frame has it already.
-    void RecordHit(const Hit& hit);
 
     // In the order they were added.
     std::vector<HitBox> boxes;

@@ -2,6 +2,7 @@
 
 #include "core/scriptable.h"
 
+#include <compare>
 #include <cstdint>
 
 namespace Trel {
@@ -14,6 +15,7 @@ struct Hit {
     int32_t otherKind = 0;
 
     bool operator==(const Hit&) const = default;
+    auto operator<=>(const Hit&) const = default;
 };
 
 // One hit of a manager's boxes on another manager's, kept from its start to

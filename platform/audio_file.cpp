@@ -12,6 +12,10 @@ bool PlayableContainer(int format) {
     return container == SF_FORMAT_WAV || container == SF_FORMAT_FLAC || container == SF_FORMAT_OGG;
 }
 
+constexpr int maxSampleRate = 768000;
+// A day at the highest rate.
+constexpr int64_t maxFrames = int64_t{maxSampleRate} * 86400;
+
 } // namespace
 
 std::optional<AudioFormat> ProbeAudioFile(const std::string& path, std::string* error) {
@@ -28,6 +32,17 @@ std::optional<AudioFormat> ProbeAudioFile(const std::string& path, std::string* 
     }
     if (info.channels < 1 || info.channels > 2) {
         *error = "has " + std::to_string(info.channels) + " channels; one or two are played";
+        return std::nullopt;
+    }
+    // The rate sizes the pieces a stream reads and the length sizes what a
+    // decode holds: a header may say anything.
+    if (info.samplerate < 1 || info.samplerate > maxSampleRate) {
+        *error = "has a rate of " + std::to_string(info.samplerate) + " Hz; up to " +
+                 std::to_string(maxSampleRate) + " are played";
+        return std::nullopt;
+    }
+    if (info.frames < 0 || info.frames > maxFrames) {
+        *error = "has a length that is not a number of frames up to " + std::to_string(maxFrames);
         return std::nullopt;
     }
     return AudioFormat{info.channels, info.samplerate, info.frames};

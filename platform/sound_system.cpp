@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace Trel::platform {
 
@@ -178,6 +179,12 @@ std::unique_ptr<Bank> ReadBank(const std::string& path, std::string* error) {
     return bank;
 }
 
+// A product of levels and parameters as a voice takes it: a range that is
+// negative, or factors that overflow, give a level the output would refuse.
+float VoiceLevel(float level) {
+    return level > 0.0f ? std::min(level, std::numeric_limits<float>::max()) : 0.0f;
+}
+
 } // namespace
 
 std::optional<Guid> Guid::Parse(const std::string& text) {
@@ -273,9 +280,15 @@ InstanceId SoundSystem::CreateInstance(const EventDescription* description) {
 }
 
 void SoundSystem::ReleaseAllInstances(const EventDescription* description) {
-    for (auto& [id, instance] : instances_) {
-        if (instance.description == description)
-            instance.released = true;
+    // At once, playing or not: nothing is left to hold a voice past the run
+    // that made the instances.
+    for (auto it = instances_.begin(); it != instances_.end();) {
+        if (it->second.description == description) {
+            StopVoice(it->second);
+            it = instances_.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
@@ -304,8 +317,14 @@ void SoundSystem::Stop(InstanceId id) {
 }
 
 void SoundSystem::Release(InstanceId id) {
-    if (Instance* instance = Find(id))
-        instance->released = true;
+    Instance* instance = Find(id);
+    if (!instance)
+        return;
+    instance->released = true;
+    // Nothing can resume it any more: paused, it would keep its voice for
+    // good.
+    if (instance->paused)
+        Stop(id);
 }
 
 bool SoundSystem::IsValid(InstanceId id) const {
@@ -405,6 +424,8 @@ VoiceSettings SoundSystem::SettingsOf(const Instance& instance) const {
         else if (parameters[i].controls == "pitch")
             settings.pitch *= instance.parameterValues[i];
     }
+    settings.gain = VoiceLevel(settings.gain);
+    settings.pitch = VoiceLevel(settings.pitch);
     return settings;
 }
 
@@ -412,6 +433,22 @@ void SoundSystem::StopVoice(Instance& instance) {
     if (instance.voice)
         output_->Stop(instance.voice);
     instance.voice = 0;
+}
+
+bool SoundSystem::FreeOldestReleasedVoice() {
+    Instance* oldest = nullptr;
+    InstanceId oldestId = 0;
+    for (auto& [id, instance] : instances_) {
+        if (instance.released && instance.voice && (!oldest || id < oldestId)) {
+            oldest = &instance;
+            oldestId = id;
+        }
+    }
+    if (!oldest)
+        return false;
+    StopVoice(*oldest);
+    oldest->state = PlaybackState::Stopped;
+    return true;
 }
 
 void SoundSystem::Update() {
@@ -425,7 +462,10 @@ void SoundSystem::Update() {
             StopVoice(instance);
             AudioSource source = instance.description->source;
             source.decoded = Decoded(source);
-            instance.voice = output_->Play(source, SettingsOf(instance));
+            const VoiceSettings settings = SettingsOf(instance);
+            instance.voice = output_->Play(source, settings);
+            if (!instance.voice && FreeOldestReleasedVoice())
+                instance.voice = output_->Play(source, settings);
             instance.state = instance.voice ? PlaybackState::Playing : PlaybackState::Stopped;
             instance.startPending = false;
         } else if (instance.voice) {

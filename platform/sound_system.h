@@ -83,14 +83,16 @@ class SoundSystem {
     const EventDescription* GetEventById(const Guid& id) const;
 
     InstanceId CreateInstance(const EventDescription* description);
-    // Releases every instance of the event.
+    // Stops and frees every instance of the event at once.
     void ReleaseAllInstances(const EventDescription* description);
 
     // Starts the instance from the beginning (again, when it plays).
     void Start(InstanceId instance);
     void Stop(InstanceId instance);
     // The instance goes once it has stopped; a looping one finishes the pass
-    // it is playing. Its id must not be used again.
+    // it is playing, and a paused one stops now. Its id must not be used
+    // again. When the output has no voice left for a start, the oldest
+    // released instance still playing gives up its own.
     void Release(InstanceId instance);
     bool IsValid(InstanceId instance) const;
     // Stopped for an instance that is gone.
@@ -140,6 +142,9 @@ class SoundSystem {
     VoiceSettings SettingsOf(const Instance& instance) const;
     void SetLevel(InstanceId id, float Instance::*level, float value);
     void StopVoice(Instance& instance);
+    // Stops the oldest released instance that holds a voice; false when
+    // there is none.
+    bool FreeOldestReleasedVoice();
 
     std::unique_ptr<AudioOutput> output_;
     SoundSettings settings_;

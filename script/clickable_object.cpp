@@ -23,7 +23,9 @@ void GetMouseState(const v8::FunctionCallbackInfo<v8::Value>& info) {
     const int32_t button = ToInt32(isolate, info[0]);
     const int32_t state = ToInt32(isolate, info[1]);
     const Clickable* record = call.Receiver();
-    const bool answer = record && button >= 0 && button < Input::mouseEntries &&
+    if (!record)
+        return;
+    const bool answer = button >= 0 && button < Input::mouseEntries &&
                         record->states[static_cast<size_t>(button)] == state;
     info.GetReturnValue().Set(answer);
 }

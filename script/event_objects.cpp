@@ -3,6 +3,7 @@
 #include "core/entity.h"
 #include "core/event_system.h"
 #include "core/game.h"
+#include "core/record_event.h"
 #include "physics/contact_record.h"
 #include "physics/hit_record.h"
 #include "script/script_object.h"

@@ -458,9 +458,10 @@ TEST_F(ClickableObject, ScriptsReadTheEntitysRecordWhileTheEntityLives) {
         {"c.GetMouseState('1', '2.7')", "true"},
         {"c.GetMouseState(5, 0) || c.GetMouseState(-1, 0)", "false"},
         {"c === button.Clickable", "true"},
-        {"c.GetMouseState.call(button, 0, 1)", "false"},
+        {"c.GetMouseState.call(button, 0, 1)", "undefined"},
         // The conversion destroys the entity before the record is read.
-        {"c.GetMouseState({valueOf: function() { destroy(0); return 0; }}, 1)", "false"},
+        {"c.GetMouseState({valueOf: function() { destroy(0); return 0; }}, 1)", "undefined"},
+        {"c.GetMouseState(0, 1)", "undefined"},
         {"String(button.Clickable)", "undefined"},
     };
     for (const auto& c : cases)

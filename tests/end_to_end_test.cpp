@@ -362,6 +362,40 @@ bool WaitForOutput(ChildProcess& program, const fs::path& output, const std::str
     return true;
 }
 
+// A game whose data folder is missing, or holds no shaders, has a blank
+// window: in every build one line on its error output names the path.
+TEST(EndToEnd, AMissingDataOrShaderFolderIsNamedOnTheErrorOutput) {
+    const struct {
+        const char* removed; // under the game's folder
+        const char* line;    // its start, then the path
+    } cases[] = {
+        {TREL_DATA_FOLDER, "quorvane: no data folder at "},
+        {TREL_DATA_FOLDER "/Shaders", "quorvane: the data folder "},
+    };
+    for (const char* executable : {TREL_GAME_PATH, TREL_DEV_GAME_PATH}) {
+        for (const auto& c : cases) {
+            GameFolder folder(executable, {"good"});
+            ASSERT_FALSE(folder.root.empty());
+            fs::remove_all(folder.root / c.removed);
+            VirtualScreen screen(folder.root, screenWidth, screenHeight);
+            ASSERT_FALSE(screen.Display().empty()) << ReadFile(folder.root / "xvfb.err");
+            const fs::path errors = folder.root / "game.err";
+            ChildProcess game({folder.game.string()}, GameEnvironment(screen.Display()),
+                              folder.root / "game.out", errors);
+            const std::string line =
+                c.line + (folder.root / TREL_DATA_FOLDER).string() +
+                (std::string(c.removed) == TREL_DATA_FOLDER
+                     ? ""
+                     : " has no Shaders folder, so nothing but text can be drawn");
+            EXPECT_TRUE(WaitForOutput(game, errors, line + "\n", gameTimeout)) << executable << "\n"
+                                                                               << ReadFile(errors);
+            game.Terminate();
+            EXPECT_TRUE(game.WaitForExit(gameTimeout));
+            EXPECT_EQ(CountLines(ReadFile(errors), line), 1u) << executable;
+        }
+    }
+}
+
 // The X server goes away under a running game with a world of entities: the
 // game ends within seconds, with one line on its error output and a failing
 // status. Nothing runs after that line, so the sanitized build shows no world

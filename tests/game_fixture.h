@@ -62,10 +62,11 @@ class RecordingGraphics : public GraphicsManager {
 
 // A game on a null window and a recording renderer.
 struct TestGame {
-    explicit TestGame(bool release = true, std::string exeFolder = "/nonexistent-trel-test") {
+    explicit TestGame(bool release = true, std::string exeFolder = "/nonexistent-trel-test",
+                      bool fullscreen = false) {
         GameConfig config;
         config.release = release;
-        config.fullscreen = false;
+        config.fullscreen = fullscreen;
         config.exeFolder = std::move(exeFolder);
         config.makeWindow = [this] {
             if (windowFails)

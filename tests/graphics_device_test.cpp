@@ -439,6 +439,92 @@ TEST_F(HandleDevice, ImagesLargerThanTheGpuTakesAreRefusedBeforeDecoding) {
     EXPECT_EQ(handle, GraphicsHandle{});
 }
 
+// Little-endian bytes of a 16- or 32-bit number.
+std::string Le(uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>(value >> (8 * i) & 0xFF);
+    return out;
+}
+std::string Be(uint32_t value, int bytes) {
+    std::string out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out += static_cast<char>(value >> (8 * i) & 0xFF);
+    return out;
+}
+
+// Headers that declare an image of width by height pixels, followed by the
+// given number of bytes of data.
+std::string TgaHeader(int type, uint32_t w, uint32_t h) {
+    return std::string("\0\0", 2) + static_cast<char>(type) + std::string(9, '\0') + Le(w, 2) +
+           Le(h, 2) + "\x20\x28";
+}
+std::string PngHeader(uint32_t w, uint32_t h) {
+    return std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + Be(w, 4) + Be(h, 4) +
+           std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+}
+std::string BmpHeader(uint32_t w, uint32_t h) {
+    return "BM" + Le(0, 4) + Le(0, 4) + Le(54, 4) + Le(40, 4) + Le(w, 4) + Le(h, 4) + Le(1, 2) +
+           Le(24, 2) + std::string(24, '\0');
+}
+std::string GifHeader(uint32_t w, uint32_t h) {
+    return "GIF89a" + Le(w, 2) + Le(h, 2) + std::string("\x80\0\0\0\0\0\xff\xff\xff", 9) +
+           std::string("\x2c\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0\x3b", 16);
+}
+std::string JpegHeader(uint32_t w, uint32_t h) {
+    return std::string("\xff\xd8\xff\xc0\0\x0b\x08", 7) + Be(h, 2) + Be(w, 2) +
+           std::string("\x01\x01\x11\0", 4);
+}
+
+TEST_F(HandleDevice, AFileTooShortForTheImageItDeclaresFailsToLoadWithoutDecoding) {
+    TempDataFolder folder;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    // Each declares 4000 by 4000 pixels, 64 MB once decoded, in a file that
+    // cannot hold them even at its format's best compression.
+    const Case cases[] = {
+        {"raw.tga", TgaHeader(2, 4000, 4000) + std::string(3, '\xff')},
+        {"runs.tga", TgaHeader(10, 4000, 4000) + std::string(4000, '\xff')},
+        {"short.png", PngHeader(4000, 4000) + std::string(100, '\0')},
+        {"short.bmp", BmpHeader(4000, 4000) + std::string(100, '\0')},
+        {"canvas.gif", GifHeader(4000, 4000)},
+        {"short.jpg", JpegHeader(4000, 4000) + std::string(100, '\0')},
+        // Negative BMP heights run top down; the size is what counts.
+        {"upside.bmp", BmpHeader(4000, static_cast<uint32_t>(-4000)) + std::string(100, '\0')},
+    };
+    Start();
+    for (const Case& c : cases) {
+        const std::string path =
+            folder.AddFile(std::string("Textures/") + c.name, c.bytes).string();
+        ClearLog();
+        GraphicsHandle handle;
+        EXPECT_FALSE(device.LoadTexture(handle, path)) << c.name;
+        EXPECT_EQ(Count(Log(), Block("FAILED TO LOAD TEXTURE: " + path)), 1) << c.name << Log();
+        EXPECT_EQ(handle, GraphicsHandle{}) << c.name;
+    }
+    EXPECT_TRUE(device.textures.empty());
+
+    // A negative height is a height too for the GPU's limit.
+    const std::string tall =
+        folder.AddFile("Textures/tall.bmp", BmpHeader(1, static_cast<uint32_t>(-20000))).string();
+    ClearLog();
+    GraphicsHandle refused;
+    EXPECT_FALSE(device.LoadTexture(refused, tall));
+    EXPECT_EQ(
+        Count(Log(), Block("TEXTURE TOO LARGE: " + tall + " is 1 x 20000, over this GPU's 16384")),
+        1)
+        << Log();
+
+    // A file that compresses well still loads: 2048 by 2048 of one colour.
+    const std::string flat = (folder.exeFolder / "flat.png").string();
+    const std::vector<uint8_t> pixels(size_t{2048} * 2048 * 4, 0);
+    ASSERT_TRUE(stbi_write_png(flat.c_str(), 2048, 2048, 4, pixels.data(), 2048 * 4));
+    GraphicsHandle handle;
+    EXPECT_TRUE(device.LoadTexture(handle, flat)) << Log();
+}
+
 TEST_F(HandleDevice, WorkerTexturesTakeTheirSlotAtOnceAndUploadOnTheMainThread) {
     TempDataFolder folder;
     const auto path = (folder.exeFolder / "hero.png").string();

@@ -3,13 +3,16 @@
 #include "core/space.h"
 #include "core/transform.h"
 #include "graphics/debug_draw.h"
+#include "graphics/graphics_manager.h"
 #include "graphics/render_buffer.h"
 #include "physics/hit_box_manager.h"
 #include "record_event_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -62,9 +65,56 @@ TEST(HitBoxes, Overlaps) {
         {"scaled radius", Placed(unitCircle, {0, 0}, {0.5f, 4}), Placed(unitCircle, {0, 1.6f}),
          false},
         {"a place that is no number", Placed(unitRect, {NAN, 0}), Placed(unitRect, {0, 0}), false},
+        // A box that is not finite would reach every other: it meets nothing.
+        {"an endless rectangle", Placed(Rect({0, 0}, {INFINITY, 1}), {0, 0}),
+         Placed(unitRect, {0, 0}), false},
+        {"a rectangle scaled past what a float holds",
+         Placed(Rect({0, 0}, {2, 1}), {0, 0}, {3e38f, 1}), Placed(unitRect, {5, 0}), false},
+        {"an endless circle", Placed(unitCircle, {0, 0}, {-INFINITY, 1}), Placed(unitRect, {0, 0}),
+         false},
+        {"a circle at infinity", Placed(unitCircle, {INFINITY, 0}),
+         Placed(unitCircle, {INFINITY, 0}), false},
+        {"a size that is no number", Placed(Circle({0, 0}, NAN), {0, 0}),
+         Placed(unitCircle, {0, 0}), false},
+        {"1e38 reaches far", Placed(Rect({0, 0}, {1e38f, 1}), {0, 0}), Placed(unitRect, {1e37f, 0}),
+         true},
+        {"1e38 circles", Placed(Circle({0, 0}, 1e38f), {0, 0}), Placed(unitCircle, {1e37f, 0}),
+         true},
+        {"1e-38 overlapping", Placed(Rect({0, 0}, {1e-38f, 1e-38f}), {0, 0}),
+         Placed(Rect({0, 0}, {1e-38f, 1e-38f}), {1e-38f, 0}), true},
+        {"-0 scale", Placed(unitRect, {0, 0}, {-0.0f, -0.0f}), Placed(unitRect, {1, 0}), true},
+        {"a negative size is its size", Placed(Rect({0, 0}, {-1, -1}), {0, 0}),
+         Placed(unitRect, {2, 0}), true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HitBoxesOverlap(c.a, c.b), c.hit) << c.what;
+}
+
+// What a test of every box of every live manager against every other's
+// records, each hit once, in the order of the tests.
+std::vector<std::vector<Hit>> AllPairsHits() {
+    std::vector<std::vector<Hit>> hits;
+    for (const HitBoxManager& manager : HitBoxManager::Pool()) {
+        std::vector<Hit>& mine = hits.emplace_back();
+        const Entity* entity = manager.alive ? manager.owner.Get() : nullptr;
+        if (!entity)
+            continue;
+        for (const HitBoxManager& other : HitBoxManager::Pool()) {
+            const Entity* otherEntity = other.alive ? other.owner.Get() : nullptr;
+            if (&other == &manager || !otherEntity)
+                continue;
+            for (const HitBox& a : manager.boxes) {
+                for (const HitBox& b : other.boxes) {
+                    const Hit hit{otherEntity->id, a.kind, b.kind};
+                    if (HitBoxesOverlap(PlaceHitBox(a, entity->transform),
+                                        PlaceHitBox(b, otherEntity->transform)) &&
+                        std::find(mine.begin(), mine.end(), hit) == mine.end())
+                        mine.push_back(hit);
+                }
+            }
+        }
+    }
+    return hits;
 }
 
 // Managers moved through the game update: each tick is a frame.
@@ -124,6 +174,50 @@ TEST_F(HitWorld, DamageAgainstBodyHitsBothSidesInTheFrameOfTheOverlap) {
                      "4 victim End attacker 1 2\n4 victim End attacker 3 2");
 }
 
+TEST_F(HitWorld, TheFramesHitsAreThoseOfTestingEveryPairInTheirOrder) {
+    // Crowds on a coarse grid, so that boxes touch, cross cells and repeat
+    // each other's kinds; scales mirror, shrink and grow; a few managers are
+    // gone or hold nothing.
+    std::mt19937 random(38);
+    const auto pick = [&](int below) { return static_cast<int>(random() % below); };
+    for (int scene = 0; scene < 20; ++scene) {
+        SCOPED_TRACE(scene);
+        const auto named = [&](int n) { return space->FindEntityByName("e" + std::to_string(n)); };
+        for (int n = 0; n < 60; ++n) {
+            std::vector<HitBox> boxes;
+            for (int k = pick(4); k > 0; --k) {
+                const Vector2 offset{0.5f * pick(3) - 0.5f, 0.5f * pick(3) - 0.5f};
+                const float size = 0.25f * (1 + pick(4));
+                boxes.push_back(pick(2) ? Rect(offset, {size, 0.25f * (1 + pick(4))}, pick(3))
+                                        : Circle(offset, size, pick(3)));
+            }
+            Entity& entity =
+                Make("e" + std::to_string(n),
+                     {0.5f * pick(12), 0.5f * pick(12) + (scene % 2 ? 1e4f : 0)}, boxes);
+            const float scales[] = {1, -1, 0.5f, 2, 0};
+            entity.transform.scale = {scales[pick(5)], scales[pick(5)]};
+        }
+        for (int k = 0; k < 5; ++k) {
+            if (Entity* gone = named(pick(60)).Get())
+                gone->Destroy();
+        }
+        HitBoxManager::DetectHits();
+        const std::vector<std::vector<Hit>> wanted = AllPairsHits();
+        size_t slot = 0;
+        for (const HitBoxManager& manager : HitBoxManager::Pool()) {
+            if (manager.alive && manager.owner.Get()) {
+                const std::vector<Hit> found(manager.frameHits.begin(), manager.frameHits.end());
+                EXPECT_EQ(found, wanted[slot]) << "slot " << slot;
+            }
+            ++slot;
+        }
+        for (int n = 0; n < 60; ++n) {
+            if (Entity* entity = named(n).Get())
+                entity->Destroy();
+        }
+    }
+}
+
 TEST_F(HitWorld, OneHitIsOneObjectFromStartToEnd) {
     Make("attacker", {0, 0}, {Rect({0, 0}, {1, 1}, 2)});
     Entity& victim = Make("victim", {1, 0}, {Rect({0, 0}, {1, 1}, 1)});
@@ -180,12 +274,14 @@ TEST_F(HitWorld, AHandlerThatRemovesItsManagerEndsTheManagersEventsForTheFrame) 
     }
 }
 
-// Each test of a rectangle queues its outline, in its kind's colour; a
-// circle shows its four extremes against a rectangle only. The outline of a
-// rectangle tested against another goes through the camera of the tested
-// side's space.
-TEST_F(HitWorld, TestsQueueTheOutlinesOfTheBoxesTheyTest) {
+// While debug drawing shows, each test of a rectangle queues its outline,
+// in its kind's colour; a circle shows its four extremes against a
+// rectangle only. The outline of a rectangle tested against another goes
+// through the camera of the tested side's space.
+TEST_F(HitWorld, TestsQueueTheOutlinesOfTheBoxesTheyTestWhileTheyAreDrawn) {
     t.game->debugDraw = std::make_unique<DebugDraw>();
+    t.game->graphics = std::make_unique<GraphicsManager>();
+    t.game->graphics->debugDrawing = true;
     Space& hud = t.game->CreateSpace("hud");
     Entity& striker = Make("striker", {0, 0}, {Rect({0, 0}, {1, 0.5f}, 2)});
     Entity& target =
@@ -218,6 +314,13 @@ TEST_F(HitWorld, TestsQueueTheOutlinesOfTheBoxesTheyTest) {
         EXPECT_EQ(queued[i].colour.b, wanted[i].colour.b) << i;
         EXPECT_EQ(queued[i].cameraIndex, wanted[i].camera) << i;
     }
+
+    // Nothing is queued while nothing is drawn.
+    t.game->WriteBuffer().debugBoxes.clear();
+    t.game->graphics->debugDrawing = false;
+    Frames(1);
+    EXPECT_TRUE(t.game->WriteBuffer().debugBoxes.empty());
+    t.game->graphics->debugDrawing = true;
 
     // Circles against circles show nothing.
     striker.Destroy();

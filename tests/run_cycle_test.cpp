@@ -54,6 +54,23 @@ TEST_F(RunCycle, TheGraphicsStartOnEveryProcessorThenTheMainThreadIsPinned) {
     EXPECT_EQ(AllowedProcessors(), 1);
 }
 
+// The build option is how a developer keeps a window: every frame asks the
+// renderer for the mode it names.
+TEST_F(RunCycle, TheFullscreenOptionIsTheModeEveryFrameAsksFor) {
+    for (const bool fullscreen : {false, true}) {
+        TestGame t(true, "/nonexistent-trel-test", fullscreen);
+        bool wanted = !fullscreen;
+        t.graphics->afterFrame = [&](int) {
+            wanted = t.game->graphics->fullscreenWanted;
+            t.game->Quit();
+        };
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(t.game->Run(), RunResult::Finished);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(wanted, fullscreen);
+    }
+}
+
 TEST_F(RunCycle, EachFrameDrawsOneCameraViewPerSpaceInSpaceOrder) {
     TestGame t;
     t.graphics->afterFrame = [&](int frames) {

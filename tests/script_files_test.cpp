@@ -242,6 +242,10 @@ TEST_F(ScriptFiles, AComponentIsRegisteredFromWhateverGlobalOfItsNameItLeaves) {
         {"var @ = 3;", false, 0, "Skipped component"},
         {"", false, 0, "Skipped component"},
         {"var @ = {\n", false, 0, " JavaScript Compilation Error : "},
+        // A file that stopped on an error is not blamed on how it defines
+        // the type.
+        {"let @ = {};\n@.x.y = 1;", false, 0, " JavaScript Run Error : "},
+        {"class @ {\n", false, 0, " JavaScript Compilation Error : "},
         {"var @ = {properties: new Proxy({}, {ownKeys() { throw new Error('keys'); }})};", true, 0,
          " JavaScript Run Error : "},
         {"Object.defineProperty(globalThis, '@', {get() { throw new Error('g'); }});", false, 0,
@@ -267,6 +271,8 @@ TEST_F(ScriptFiles, AComponentIsRegisteredFromWhateverGlobalOfItsNameItLeaves) {
         if (c.printed) {
             EXPECT_EQ(Count(out, c.printed), 1) << source << "\n" << out;
         }
+        const bool hinted = c.printed && std::string(c.printed) == "define the type with var";
+        EXPECT_EQ(Count(out, "let, const or class"), hinted ? 1 : 0) << source << "\n" << out;
     }
 }
 

@@ -73,7 +73,7 @@ struct SoundWorld : testing::EventWorld {
         {"Coin", "coin.wav"},
         {"Loop", "loop.wav", 0.05, true},
         {"Engine", "engine.ogg", 0.05, false,
-         R"([{"name": "rpm", "maximum": 2}, {"name": "load", "maximum": 1}])"},
+         R"([{"name": "rpm", "maximum": 2, "default": 1.5}, {"name": "load", "maximum": 1}])"},
     };
 };
 
@@ -200,6 +200,21 @@ TEST_F(SoundWorld, PitchFollowsTheTimeScaleWhenAffectedAndBadValuesAreIgnored) {
     }
     // The bad values never reached the volume either.
     EXPECT_EQ(Layer().GetVolume(emitter.handle->instance), 2.0f);
+
+    // Extremes that are numbers still are.
+    const Case extremes[] = {
+        {1e38f, true, 10.0f, 2.0f}, // the product is past what a float holds
+        {1e38f, false, 10.0f, 1e38f}, {1e-38f, true, 1.0f, 1e-38f},
+        {-0.0f, false, 1.0f, 0.0f},   {2.0f, true, 1e-38f, 2e-38f},
+    };
+    for (const Case& c : extremes) {
+        emitter.pitch = c.pitch;
+        emitter.affectedByTimeScale = c.affected;
+        t.game->timeScale = c.timeScale;
+        Frame();
+        EXPECT_EQ(Layer().GetPitch(emitter.handle->instance), c.instancePitch)
+            << c.pitch << " " << c.affected << " " << c.timeScale;
+    }
 }
 
 TEST_F(SoundWorld, AnEmitterPausesItsInstanceWhenAskedOrInAPausedSpace) {
@@ -220,6 +235,30 @@ TEST_F(SoundWorld, AnEmitterPausesItsInstanceWhenAskedOrInAPausedSpace) {
     emitter.pause = true;
     emitter.Initialize();
     EXPECT_FALSE(emitter.pause);
+}
+
+TEST_F(SoundWorld, APausedEmitterReCuedEveryFrameNeverUsesUpTheVoices) {
+    // More frames than the device has voices: each load releases the
+    // paused instance before it, which nothing could resume.
+    SoundEmitter& held = Make("event:/Loop", "Held");
+    held.startPlaying = true;
+    held.looping = true;
+    for (int frame = 0; frame < 300; ++frame) {
+        held.pause = true;
+        held.soundCue = "event:/Loop";
+        Frame();
+        ASSERT_LE(Layer().InstanceCount(), 2u) << "frame " << frame;
+    }
+    EXPECT_TRUE(Layer().GetPaused(held.handle->instance));
+    SoundEmitter& fresh = Make("event:/Coin", "Fresh");
+    fresh.startPlaying = true;
+    Frame();
+    EXPECT_EQ(StateOf(fresh), PlaybackState::Playing);
+
+    // The end of the run frees what it released, the paused one too.
+    SoundEmitter::ClearAll();
+    t.game->sound->ReleaseAllEvents();
+    EXPECT_EQ(Layer().InstanceCount(), 0u);
 }
 
 TEST_F(SoundWorld, WindowActivationPausesAllSoundOnceAndResumesIt) {
@@ -255,7 +294,9 @@ TEST_F(SoundWorld, WindowActivationPausesAllSoundOnceAndResumesIt) {
 TEST_F(SoundWorld, ParametersAreSentByIndexFromTheNextUpdate) {
     SoundEmitter& emitter = Make("event:/Engine");
     Frame();
-    ASSERT_EQ(emitter.values, (std::vector<float>{0.0f, 0.0f}));
+    // Each starts at its bank default (the minimum where it gives none).
+    ASSERT_EQ(emitter.values, (std::vector<float>{1.5f, 0.0f}));
+    EXPECT_EQ(Layer().GetParameterValue(emitter.handle->instance, "rpm"), 1.5f);
     Run("var s = Trel.FindEntityByID(0).SoundEmitter; s.SetParameter(5, 0.3);"
         "s.SetParameter(-1, 0.3); s.SetParameter(1, 0.3); s.SetParameter(0, 7)");
     EXPECT_EQ(Layer().GetParameterValue(emitter.handle->instance, "load"), 0.0f);
@@ -309,8 +350,7 @@ TEST_F(SoundWorld, ALevelChangeReleasesTheEventsAndKeepsTheBanks) {
     EXPECT_TRUE(t.game->sound->events.empty());
     EXPECT_TRUE(t.game->sound->instances.empty());
     EXPECT_EQ(t.game->sound->banks.size(), 2u);
-    // The emitter's shutdown stopped and released its instance.
-    EXPECT_TRUE(testing::UpdateUntil(Layer(), [&] { return Layer().InstanceCount() == 0; }));
+    EXPECT_EQ(Layer().InstanceCount(), 0u);
     EventHandle* again = t.game->sound->CreateEventInstance("event:/Loop", "Player");
     ASSERT_NE(again->instance, 0u);
     EXPECT_NE(again->data, nullptr);

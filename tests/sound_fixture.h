@@ -8,8 +8,10 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -126,6 +128,8 @@ class RecordingOutput final : public platform::AudioOutput {
         bool allPaused = false;
         int updates = 0;
         bool closed = false; // the system let go of its output
+        // Voices that may play at once; Play gives none beyond.
+        size_t voiceLimit = SIZE_MAX;
     };
 
     explicit RecordingOutput(std::shared_ptr<Record> record) : record_(std::move(record)) {}
@@ -133,6 +137,10 @@ class RecordingOutput final : public platform::AudioOutput {
 
     AudioOutput::Voice Play(const platform::AudioSource& source,
                             const platform::VoiceSettings& settings) override {
+        const auto playing = std::count_if(record_->voices.begin(), record_->voices.end(),
+                                           [](const Voice& voice) { return !voice.stopped; });
+        if (static_cast<size_t>(playing) >= record_->voiceLimit)
+            return 0;
         record_->voices.push_back({source, settings});
         return static_cast<AudioOutput::Voice>(record_->voices.size());
     }

@@ -247,6 +247,117 @@ TEST(SoundInstance, AReleasedInstanceGoesOnceStoppedAndALoopingOneEndsItsPass) {
     EXPECT_EQ(r.system.GetPlaybackState(loop), PlaybackState::Stopped);
 }
 
+TEST(SoundInstance, AReleasedPausedInstanceStopsAndGoesAtTheNextUpdate) {
+    Recorded r({{"Loop", "loop.wav", 0.05, true}});
+    const platform::InstanceId loop = r.Instance("event:/Loop");
+    r.system.Start(loop);
+    r.system.SetPaused(loop, true);
+    r.system.Update();
+    ASSERT_EQ(r.output->voices.size(), 1u);
+    EXPECT_TRUE(r.output->voices[0].settings.paused);
+    r.system.Release(loop);
+    EXPECT_EQ(r.system.GetPlaybackState(loop), PlaybackState::Stopped);
+    r.system.Update();
+    EXPECT_TRUE(r.output->voices[0].stopped);
+    EXPECT_EQ(r.system.InstanceCount(), 0u);
+}
+
+TEST(SoundInstance, ReleasingAllInstancesOfAnEventStopsAndFreesThemAtOnce) {
+    Recorded r({{"Loop", "loop.wav", 0.05, true}, {"Coin", "coin.wav"}});
+    const platform::InstanceId playing = r.Instance("event:/Loop");
+    const platform::InstanceId paused = r.Instance("event:/Loop");
+    const platform::InstanceId other = r.Instance("event:/Coin");
+    for (platform::InstanceId each : {playing, paused, other})
+        r.system.Start(each);
+    r.system.SetPaused(paused, true);
+    r.system.Update();
+    ASSERT_EQ(r.output->voices.size(), 3u);
+    r.system.ReleaseAllInstances(r.system.GetEventById(*r.system.LookupId("event:/Loop")));
+    for (const RecordingOutput::Voice& voice : r.output->voices)
+        EXPECT_EQ(voice.stopped, voice.source.path.ends_with("loop.wav")) << voice.source.path;
+    EXPECT_EQ(r.system.InstanceCount(), 1u);
+    EXPECT_TRUE(r.system.IsValid(other));
+}
+
+TEST(SoundInstance, WhenVoicesRunOutTheOldestReleasedInstanceGivesUpItsOwn) {
+    auto record = std::make_shared<RecordingOutput::Record>();
+    record->voiceLimit = 2;
+    Recorded r({{"Loop", "loop.wav", 0.05, true}}, {}, record);
+    // Released while playing at a pitch of nothing: their pass never ends.
+    const platform::InstanceId first = r.Instance("event:/Loop");
+    const platform::InstanceId second = r.Instance("event:/Loop");
+    // One at a time, so that their voices come in this order.
+    for (platform::InstanceId each : {first, second}) {
+        r.system.SetPitch(each, 0.0f);
+        r.system.Start(each);
+        r.system.Update();
+    }
+    r.system.Release(first);
+    r.system.Release(second);
+    r.system.Update();
+    ASSERT_EQ(r.system.InstanceCount(), 2u);
+
+    const platform::InstanceId fresh = r.Instance("event:/Loop");
+    r.system.Start(fresh);
+    r.system.Update();
+    EXPECT_EQ(r.system.GetPlaybackState(fresh), PlaybackState::Playing);
+    EXPECT_TRUE(r.output->voices[0].stopped);
+    EXPECT_FALSE(r.output->voices[1].stopped);
+    r.system.Update();
+    EXPECT_FALSE(r.system.IsValid(first));
+
+    // Instances nobody released keep theirs: the start finds no voice.
+    r.system.Release(second);
+    r.system.Update();
+    const platform::InstanceId kept = r.Instance("event:/Loop");
+    const platform::InstanceId refused = r.Instance("event:/Loop");
+    r.system.Start(kept);
+    r.system.Update();
+    r.system.Start(refused);
+    r.system.Update();
+    EXPECT_EQ(r.system.GetPlaybackState(kept), PlaybackState::Playing);
+    EXPECT_EQ(r.system.GetPlaybackState(fresh), PlaybackState::Playing);
+    EXPECT_EQ(r.system.GetPlaybackState(refused), PlaybackState::Stopped);
+}
+
+TEST(SoundInstance, WhatAVoiceIsGivenIsAlwaysALevelItTakes) {
+    const float huge = std::numeric_limits<float>::max();
+    // "boost" and "speed" scale a level past what a float holds; "gain" may
+    // go below nothing.
+    Recorded r({{"Engine", "engine.wav", 0.05, false,
+                 R"([{"name": "boost", "maximum": 1e30, "default": 1, "controls": "volume"},
+                     {"name": "gain", "minimum": -2, "maximum": 1, "default": 1,
+                      "controls": "volume"},
+                     {"name": "speed", "maximum": 1e30, "default": 1, "controls": "pitch"}])"}});
+    struct Case {
+        const char* what;
+        float volume, pitch, boost, gain, speed;
+        float voiceGain, voicePitch;
+    };
+    const Case cases[] = {
+        {"plain", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+        {"negative", 1.0f, 1.0f, 1.0f, -2.0f, 1.0f, 0.0f, 1.0f},
+        {"overflowing", 1e38f, 1e38f, 1e30f, 1.0f, 1e30f, huge, huge},
+        {"overflowing, then times nothing", 1e38f, 1.0f, 1e30f, 0.0f, 1.0f, 0.0f, 1.0f},
+        {"-0 and 1e-38", -0.0f, 1e-38f, 1.0f, 1.0f, 1.0f, 0.0f, 1e-38f},
+    };
+    for (const Case& c : cases) {
+        const platform::InstanceId engine = r.Instance("event:/Engine");
+        r.system.SetVolume(engine, c.volume);
+        r.system.SetPitch(engine, c.pitch);
+        r.system.SetParameterValue(engine, "boost", c.boost);
+        r.system.SetParameterValue(engine, "gain", c.gain);
+        r.system.SetParameterValue(engine, "speed", c.speed);
+        r.system.Start(engine);
+        r.system.Update();
+        const platform::VoiceSettings& heard = r.output->voices.back().settings;
+        EXPECT_EQ(heard.gain, c.voiceGain) << c.what;
+        EXPECT_EQ(heard.pitch, c.voicePitch) << c.what;
+        EXPECT_FALSE(std::signbit(heard.gain)) << c.what;
+        r.system.Release(engine);
+    }
+}
+
 TEST(SoundDevice, SoundsPlayToTheirEndLoopAndStreamOnOpenAl) {
     OnDevice d({{"Short", "short.wav", 0.05},
                 {"Loop", "loop.flac", 0.05, true},
