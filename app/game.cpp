@@ -302,6 +302,9 @@ void Game::Update(float dt) {
     // The frame's dispatches to scripts all enter the engine inside this
     // hold, which takes the lock and enters the isolate once for all of them.
     const ScriptEngineHold hold(isolate);
+    // Nothing holds an entity between frames but through its handle.
+    for (Space& space : spaces)
+        space.entities.Reclaim();
     const float scaled = Scaled(dt, timeScale);
     if (window && window->Native().HasInputFocus())
         Input::Poll();
@@ -336,8 +339,7 @@ void Game::UpdateSpaceScripts(float scaled, float dt) {
             if (space.events->HasList("onFrameUpdate"))
                 DispatchUpdateEvent(*space.events, "onFrameUpdate", dt);
         }
-        for (Entity& entity : space.entities)
-            ClickResolver::Update(entity);
+        ClickResolver::Update(space);
         space.camera.Update(scaled);
     }
 }

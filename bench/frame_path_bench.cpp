@@ -9,11 +9,13 @@
 #include "graphics/instance_batch.h"
 #include "graphics/render_buffer.h"
 #include "graphics/sprite.h"
+#include "graphics/sprite_instance.h"
 #include "graphics/window.h"
 #include "platform/null/null_window.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -105,5 +107,22 @@ void BM_SpriteFramePath(benchmark::State& state) {
     PerRecord(state);
 }
 BENCHMARK(BM_SpriteFramePath)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The frame path's yardstick: copying, per sprite, the draw record and the
+// instance it writes, from memory read in order.
+void BM_SpriteRecordCopy(benchmark::State& state) {
+    const size_t count = static_cast<size_t>(state.range(0));
+    const std::vector<SpriteDrawRecord> records(count);
+    const std::vector<SpriteInstance> instances(count);
+    std::vector<SpriteDrawRecord> recordsOut(count);
+    std::vector<SpriteInstance> instancesOut(count);
+    for (auto _ : state) {
+        std::copy(records.begin(), records.end(), recordsOut.begin());
+        std::copy(instances.begin(), instances.end(), instancesOut.begin());
+        benchmark::ClobberMemory();
+    }
+    PerRecord(state);
+}
+BENCHMARK(BM_SpriteRecordCopy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

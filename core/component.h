@@ -59,15 +59,16 @@ class Component : public Scriptable {
     // Reads through the getter of the given kind into that kind's member.
     PropertyData GetByKind(const std::string& name, PropertyKind valueKind);
 
+    // What a pool's walk reads of every component comes first.
+    bool alive = false;
     ComponentKind kind = ComponentKind::None;
+    Handlet<Entity> owner;
     // Set for script components only.
     Space* space = nullptr;
     // The component's own handle: its cell, at the generation it was made.
     Handlet<Component> cell;
     std::string typeName;
     std::unordered_map<std::string, PropertySlot> properties;
-    Handlet<Entity> owner;
-    bool alive = false;
 
   protected:
     // The field of a property of the given kind; null for another kind, and

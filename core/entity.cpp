@@ -123,8 +123,10 @@ void Entity::Destroy() {
     alive = false;
     while (!components.empty())
         RemoveComponent(components.begin()->first);
-    if (space)
+    if (space) {
         space->UnregisterName(*this);
+        space->entities.NoteDestroyed();
+    }
     game->entitiesById.erase(id);
     // A dispatch running on the table keeps it until the dispatch ends.
     if (events) {

@@ -68,21 +68,23 @@ class Entity : public Scriptable {
     static void BindScript(v8::Isolate* isolate);
     static void ReleaseScriptTemplate();
 
+    // What a frame's sprite reads of its entity comes first, on as few cache
+    // lines as the values take.
     int32_t id;
-    Transform transform;
-    Space* space;
-    std::string name;
-    std::string archetype;
     bool alive = true;
     // Set when the entity asks to be destroyed from inside its own running
     // listener.
     bool destroyRequested = false;
-    // The entity's own handle: its cell, at the generation it was given.
-    Handlet<Entity> cell;
-    std::map<std::string, Handlet<Component>> components;
+    Space* space;
     // Counts every component added or removed, so that a neighbour found by
     // name can be kept until the count moves.
     uint32_t componentChanges = 0;
+    Transform transform;
+    std::string name;
+    std::string archetype;
+    // The entity's own handle: its cell, at the generation it was given.
+    Handlet<Entity> cell;
+    std::map<std::string, Handlet<Component>> components;
     // The entity's listeners; null once the entity is destroyed.
     std::shared_ptr<EventSystem> events;
     uint32_t linkID = 0;

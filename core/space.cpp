@@ -9,6 +9,24 @@ namespace {
 uint32_t lastSpaceSerial = 0;
 } // namespace
 
+Entity& SpaceEntities::Add(Space* space, const std::string& name) {
+    kept_.push_back(static_cast<uint32_t>(slots_.size()));
+    return *slots_.emplace_back(std::make_unique<Entity>(space, name));
+}
+
+void SpaceEntities::Reclaim() {
+    if (destroyedSinceReclaim_ == 0)
+        return;
+    std::erase_if(kept_, [this](uint32_t slot) {
+        std::unique_ptr<Entity>& entity = slots_[slot];
+        if (entity->alive)
+            return false;
+        entity.reset();
+        return true;
+    });
+    destroyedSinceReclaim_ = 0;
+}
+
 Space::Space(std::string spaceName)
     : name(std::move(spaceName)), serial(++lastSpaceSerial),
       events(std::make_shared<EventSystem>(EventOwnerKind::Space)) {}
@@ -18,12 +36,14 @@ Space::~Space() {
     cameraObject.DetachScriptObject();
     cameraTransformObject.DetachScriptObject();
     events->Clear();
-    for (Entity& entity : entities)
-        entity.Destroy();
+    // By position: a script run by a destruction may still make entities
+    // here, and those go too.
+    for (size_t i = 0; i < entities.size(); ++i)
+        entities[i].Destroy();
 }
 
 Handlet<Entity> Space::CreateEntity(const std::string& entityName) {
-    Entity& entity = entities.emplace_back(this, entityName);
+    Entity& entity = entities.Add(this, entityName);
     entity.cell = Handlet<Entity>(game->entityCells.Acquire(&entity));
     entity.destroyRequested = false;
     // The seam for the entity's click record: it gets the cell as its owner

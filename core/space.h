@@ -3,6 +3,7 @@
 #include "core/camera.h"
 #include "core/entity.h"
 #include "core/handlet.h"
+#include "core/position_iterator.h"
 #include "core/vector2.h"
 
 #include <cstdint>
@@ -15,6 +16,40 @@
 namespace Trel {
 
 class EventSystem;
+
+// A space's entities, in slots numbered in creation order. Each entity lives
+// on the heap, so its address holds for its whole life however many follow
+// it. A destroyed entity stays whole, marked dead, until the space reclaims
+// it at the start of a frame, when no native code can still be working on
+// it; its slot then keeps only an empty pointer, and no walk reaches it.
+class SpaceEntities {
+  public:
+    // A new entity in the next slot.
+    Entity& Add(Space* space, const std::string& name);
+    // The entities not yet reclaimed: the alive ones and those destroyed
+    // since the last reclaim.
+    size_t size() const { return kept_.size(); }
+    Entity& At(size_t at) const { return *slots_[kept_[at]]; }
+    Entity& operator[](size_t at) const { return At(at); }
+    Entity& front() const { return At(0); }
+    Entity& back() const { return At(kept_.size() - 1); }
+    // In slot order.
+    PositionIterator<SpaceEntities, Entity> begin() { return {*this, 0}; }
+    PositionIterator<SpaceEntities, Entity> end() { return {*this, kept_.size()}; }
+    PositionIterator<SpaceEntities, const Entity> begin() const { return {*this, 0}; }
+    PositionIterator<SpaceEntities, const Entity> end() const { return {*this, kept_.size()}; }
+
+    // Called by an entity's destruction.
+    void NoteDestroyed() { ++destroyedSinceReclaim_; }
+    // Frees the entities destroyed since the last call.
+    void Reclaim();
+
+  private:
+    std::deque<std::unique_ptr<Entity>> slots_;
+    // The slots whose entity is not reclaimed, ascending: what walks visit.
+    std::vector<uint32_t> kept_;
+    size_t destroyedSinceReclaim_ = 0;
+};
 
 // One parallax layer of a space, as its level file gives it.
 struct ParallaxLayer {
@@ -87,9 +122,8 @@ class Space : public Scriptable {
     std::vector<ParallaxLayer> parallaxLayers;
     float parallaxOffset = 0.0f;
     std::shared_ptr<EventSystem> events;
-    // Every entity ever created in the space, in creation order; places never
-    // move, so addresses stay valid.
-    std::deque<Entity> entities;
+    // Every entity ever created in the space, in creation order.
+    SpaceEntities entities;
     std::unordered_map<std::string, Handlet<Entity>> entitiesByName;
     // The live camera's script object. The camera is copied as a value (the
     // level's camera into the live one), so the space keeps it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/component.h"
+#include "core/component_pool.h"
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
@@ -159,12 +160,12 @@ template <class T> class SystemComponent : public Component {
         Write(name, PropertyKind::Color, Color{r, g, b, a});
     }
 
-    static const std::deque<T>& Pool() { return pool; }
+    static const ComponentPool<T>& Pool() { return pool; }
     static size_t FreeSlots() { return freeList.size(); }
 
   protected:
     // For a type whose own pool-wide passes write its components.
-    static std::deque<T>& MutablePool() { return pool; }
+    static ComponentPool<T>& MutablePool() { return pool; }
 
   private:
     struct Slot {
@@ -183,7 +184,7 @@ template <class T> class SystemComponent : public Component {
 
     // Live for the whole process: registration at every run's start sets the
     // name and the flag again.
-    static inline std::deque<T> pool;
+    static inline ComponentPool<T> pool;
     static inline std::deque<Slot> slots;
     static inline std::deque<size_t> freeList;
     static inline std::string registeredName;

@@ -15,10 +15,20 @@
 
 namespace Trel {
 
+namespace {
+// The "image" property's field. Reaching it may be for a write, which the
+// next update looks at.
+void* ImageField(Component& component) {
+    Sprite& sprite = static_cast<Sprite&>(component);
+    sprite.imageReached = true;
+    return &sprite.image;
+}
+} // namespace
+
 void Sprite::RegisterType() {
     Register("Sprite",
              {
-                 {"image", PropertyInfo(FieldOf<&Sprite::image>(), "")},
+                 {"image", PropertyInfo(Field<std::string>{&ImageField}, "")},
                  {"color", PropertyInfo(FieldOf<&Sprite::color>())},
                  {"visible", PropertyInfo(FieldOf<&Sprite::visible>(), true)},
                  {"depth", PropertyInfo(FieldOf<&Sprite::depth>(), 0.0f)},
@@ -113,11 +123,14 @@ void Sprite::Update(float) {
     }
     if (image.empty())
         return;
-    if (image != currentImage) {
-        SetImage(image);
-        currentImage = image;
-        if (image.empty())
-            return;
+    if (imageReached) {
+        imageReached = false;
+        if (image != currentImage) {
+            SetImage(image);
+            currentImage = image;
+            if (image.empty())
+                return;
+        }
     }
     const Space& space = *owner->space;
     Transform& transform = owner->transform;

@@ -56,9 +56,12 @@ class Sprite : public SystemComponent<Sprite> {
     static void BindScript(v8::Isolate* isolate);
     static void ReleaseScriptTemplate();
 
+    // What a frame reads of every sprite comes first, before the name of
+    // the selected image.
     std::string image;
-    // The name of the image last selected: the key it was found under.
-    std::string currentImage;
+    // Set whenever the property table reaches "image", as every script and
+    // data write does: only then may it differ from the selection.
+    bool imageReached = true;
     bool visible = true;
     bool flipX = false;
     bool flipY = false;
@@ -82,6 +85,8 @@ class Sprite : public SystemComponent<Sprite> {
     Handlet<Component> bloom;
     Handlet<Component> blur;
     std::optional<uint32_t> neighboursAt;
+    // The name of the image last selected: the key it was found under.
+    std::string currentImage;
 
   private:
     void Queue(Entity& owner, Vector2 centre, Vector2 size, float rotation);

@@ -27,31 +27,64 @@ float ClickResolver::PickDepth(const Entity& entity) {
     return sprite ? sprite->depth : 1.0f;
 }
 
-void ClickResolver::Update(Entity& entity) {
-    if (!entity.alive || !entity.space || entity.space->name != "main")
+namespace {
+// Ids of the entities whose records may hold a released state: it falls back
+// to up at their next test. Only a capture's end and a winner's copy write
+// one.
+std::vector<int32_t> settling;
+
+// The entity of the id when it is alive in the space.
+Entity* EntityIn(const Space& space, int32_t id) {
+    Entity* entity = game->FindEntityByID(id).Get();
+    return entity && entity->space == &space ? entity : nullptr;
+}
+} // namespace
+
+void ClickResolver::Update(Space& space) {
+    if (space.name != "main")
         return;
-    std::array<int, Input::mouseEntries>& states = entity.clickable.states;
-    for (size_t entry = 0; entry < states.size(); ++entry) {
-        if (states[entry] == ButtonReleased || states[entry] == ButtonReleasedOutside)
-            states[entry] = ButtonUp;
-        const bool mine = captured[entry] && capturedId[entry] == entity.id;
-        switch (Input::mouseState[entry]) {
-        case ButtonHeld:
-            if (mine)
-                states[entry] = ButtonHeld;
-            break;
-        case ButtonReleased:
-            if (mine) {
-                states[entry] = Contains(entity, MouseToWorld(*entity.space))
-                                    ? ButtonReleased
-                                    : ButtonReleasedOutside;
-                captured[entry] = false;
+    for (const int32_t id : settling) {
+        if (Entity* entity = EntityIn(space, id)) {
+            for (int& state : entity->clickable.states) {
+                if (state == ButtonReleased || state == ButtonReleasedOutside)
+                    state = ButtonUp;
             }
-            break;
-        default:
-            if (Contains(entity, MouseToWorld(*entity.space)))
-                candidates[entry].emplace_back(PickDepth(entity), entity.id);
-            break;
+        }
+    }
+    settling.clear();
+    // The cursor's world point: nothing below moves the camera or the cursor.
+    const Vector2 mouse = MouseToWorld(space);
+    std::array<bool, Input::mouseEntries> open{};
+    bool anyOpen = false;
+    for (size_t entry = 0; entry < open.size(); ++entry) {
+        const int polled = Input::mouseState[entry];
+        if (polled != ButtonHeld && polled != ButtonReleased) {
+            open[entry] = true;
+            anyOpen = true;
+            continue;
+        }
+        // A held or released entry concerns its captured entity alone.
+        Entity* mine = captured[entry] ? EntityIn(space, capturedId[entry]) : nullptr;
+        if (!mine)
+            continue;
+        int& state = mine->clickable.states[entry];
+        if (polled == ButtonHeld) {
+            state = ButtonHeld;
+            continue;
+        }
+        state = Contains(*mine, mouse) ? ButtonReleased : ButtonReleasedOutside;
+        captured[entry] = false;
+        settling.push_back(mine->id);
+    }
+    if (!anyOpen)
+        return;
+    for (const Entity& entity : space.entities) {
+        if (!entity.alive || !Contains(entity, mouse))
+            continue;
+        const float depth = PickDepth(entity);
+        for (size_t entry = 0; entry < open.size(); ++entry) {
+            if (open[entry])
+                candidates[entry].emplace_back(depth, entity.id);
         }
     }
 }
@@ -76,6 +109,7 @@ void ClickResolver::Resolve(bool dragging) {
         }
         std::copy(Input::mouseState.begin(), Input::mouseState.end(),
                   entity->clickable.states.begin());
+        settling.push_back(entity->id);
     }
     if (!dragging || !captured[0])
         return;
@@ -89,6 +123,7 @@ void ClickResolver::Resolve(bool dragging) {
 void ClickResolver::ResetCaptures() {
     for (auto& list : candidates)
         list.clear();
+    settling.clear();
     captured.fill(false);
     capturedId.fill(-1);
     dragOffset = {};

@@ -11,15 +11,17 @@
 namespace Trel {
 
 class Entity;
+class Space;
 
 // Which entity each mouse entry points at, and what it does to the entity's
 // click record.
 class ClickResolver {
   public:
-    // The entity's own test, before the frame's clicks are resolved: moves
-    // its released states on, ends its capture, and offers it as a
-    // candidate for the entries not held down.
-    static void Update(Entity& entity);
+    // The tests of the space's entities, before the frame's clicks are
+    // resolved: released states move on, a capture ends where its button
+    // went up, and the entities under the cursor become candidates for the
+    // entries not held down. Only the space "main" takes part.
+    static void Update(Space& space);
     // Gives every entry's front-most candidate the frame's mouse states,
     // captures it on a press, and, while `dragging`, moves the entity the
     // left button captured with the cursor.

@@ -78,7 +78,7 @@ Entity* Owning(HitBoxManager& manager) {
 
 // What the tests of every box against every other would queue, in their
 // order: each live manager against every other, box by box.
-void QueueAllTestOutlines(DebugDraw& draw, std::deque<HitBoxManager>& pool) {
+void QueueAllTestOutlines(DebugDraw& draw, ComponentPool<HitBoxManager>& pool) {
     std::vector<Tested> mine;
     for (HitBoxManager& manager : pool) {
         const Entity* entity = Owning(manager);
@@ -108,7 +108,7 @@ void QueueAllTestOutlines(DebugDraw& draw, std::deque<HitBoxManager>& pool) {
 // box, then by the other's box, each hit once where it first appears.
 class HitSearch {
   public:
-    void Run(std::deque<HitBoxManager>& pool) {
+    void Run(ComponentPool<HitBoxManager>& pool) {
         Place(pool);
         broadPhase_.FindPairs(bounds_, takesPart_, pairs_);
         found_.clear();
@@ -156,7 +156,7 @@ class HitSearch {
 
     // Every box of the live managers; each of them lets go of the hits of
     // the last frame.
-    void Place(std::deque<HitBoxManager>& pool) {
+    void Place(ComponentPool<HitBoxManager>& pool) {
         placed_.clear();
         bounds_.clear();
         takesPart_.clear();
@@ -232,7 +232,7 @@ void HitBoxManager::AddCircleHitBox(int32_t kind, Vector2 offset, float radius) 
 
 void HitBoxManager::DetectHits() {
     // No script runs here, so the pool and the entities hold still.
-    std::deque<HitBoxManager>& pool = MutablePool();
+    ComponentPool<HitBoxManager>& pool = MutablePool();
     static HitSearch search;
     search.Run(pool);
     // The outlines are queued only while they are drawn: each test of every

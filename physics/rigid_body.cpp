@@ -177,7 +177,7 @@ void RigidBody::StepCollisions() {
     std::vector<StepBody>& slots = StepSlots();
     slots.assign(Pool().size(), StepBody{});
     // No script runs until the step returns, so the addresses hold.
-    std::deque<RigidBody>& pool = MutablePool();
+    ComponentPool<RigidBody>& pool = MutablePool();
     for (size_t i = 0; i < pool.size(); ++i) {
         RigidBody& rigidBody = pool[i];
         Entity* entity = rigidBody.owner.Get();

@@ -37,6 +37,15 @@ struct Beta : Journaled<Beta> {
     int32_t level = 0;
 };
 
+// Makes an entity in its owner's space when it shuts down.
+struct Spawner : Journaled<Spawner> {
+    void Shutdown() override {
+        if (const Entity* entity = owner.Get())
+            made = entity->space->CreateEntity("late");
+    }
+    static inline Handlet<Entity> made;
+};
+
 struct Entities : ::testing::Test {
     void SetUp() override {
         journal.clear();
@@ -50,6 +59,7 @@ struct Entities : ::testing::Test {
     void TearDown() override {
         Alpha::ClearAll();
         Beta::ClearAll();
+        Spawner::ClearAll();
     }
 
     Entity& NewEntity(const std::string& name = "thing") {
@@ -118,6 +128,15 @@ TEST_F(Entities, DestroyEndsEveryHandleOnceAndForAll) {
     EXPECT_FALSE(handle);
     EXPECT_EQ(later->name, "later");
     EXPECT_EQ(game.entityCells.CellCount(), 1u);
+}
+
+TEST_F(Entities, ASpaceGoingAwayTakesTheEntitiesMadeWhileItGoes) {
+    Spawner::Register("Spawner", {}, false);
+    NewEntity().AddComponent("Spawner");
+    game.QueueSpaceForDestruction(mainSpace);
+    game.DestroyPendingSpaces();
+    EXPECT_FALSE(Spawner::made);
+    EXPECT_TRUE(game.entitiesById.empty());
 }
 
 TEST_F(Entities, AddingATypeTheEntityHasKeepsItsComponent) {

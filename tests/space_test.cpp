@@ -75,6 +75,23 @@ TEST_F(SpaceWorld, QueriesListAliveEntitiesInCreationOrder) {
     EXPECT_TRUE(space.FindEntitiesByName("nobody").empty());
 }
 
+TEST_F(SpaceWorld, ADestroyedEntityStaysWholeUntilTheNextFrameThenLeavesEveryWalk) {
+    space.CreateEntity("a");
+    Entity& middle = *space.CreateEntity("b");
+    space.CreateEntity("c");
+    middle.Destroy();
+    // Native code still working on the entity when it went reads it as dead.
+    EXPECT_FALSE(middle.alive);
+    EXPECT_EQ(middle.name, "b");
+    EXPECT_EQ(space.entities.size(), 3u);
+    t.game->Update(0.0f);
+    EXPECT_EQ(space.entities.size(), 2u);
+    EXPECT_EQ(Names(space.GetAllEntities()), (std::vector<std::string>{"a", "c"}));
+    // Ids and creation order go on from where they were.
+    EXPECT_EQ(space.CreateEntity("d")->id, 3);
+    EXPECT_EQ(Names(space.GetAllEntities()), (std::vector<std::string>{"a", "c", "d"}));
+}
+
 TEST_F(SpaceWorld, HandlesReachTheirEntitiesWhateverTheSpaceGrowsTo) {
     std::vector<Handlet<Entity>> handles;
     for (int i = 0; i < 1100; ++i)

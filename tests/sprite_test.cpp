@@ -428,5 +428,14 @@ TEST_F(SpriteObject, ScriptsReadAndWriteEveryPropertyByItsName) {
     EXPECT_EQ(Run("hero.Sprite === s"), "true");
 }
 
+TEST_F(SpriteObject, AnImageAScriptWritesIsSelectedByTheNextUpdate) {
+    t.game->resources->images["dot"] = MakeImage("dot", 16, 16, 32);
+    for (const char* name : {"block", "dot", "block"}) {
+        Run(std::string("hero.Sprite.image = '") + name + "';");
+        hero->Update(0.0f);
+        EXPECT_EQ(hero->imageRecord, &t.game->resources->images[name]) << name;
+    }
+}
+
 } // namespace
 } // namespace Trel
