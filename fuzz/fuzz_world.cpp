@@ -4,6 +4,7 @@
 #include "core/native_types.h"
 #include "core/space.h"
 #include "graphics/graphics_manager.h"
+#include "graphics/render_buffer.h"
 #include "platform/null/null_window.h"
 #include "script/script_engine.h"
 
@@ -24,10 +25,6 @@ constexpr uint8_t redPixel[] = {0, 0, 2, 0, 0, 0,  0,    0, 0, 0,   0,
                                 0, 1, 0, 1, 0, 32, 0x28, 0, 0, 255, 255};
 constexpr const char* blockArchetype =
     R"({"name": "Block", "components": [{"name": "Sprite", "properties": {"image": "red"}}]})";
-
-// Big enough for every seed, small enough that a lying header cannot take
-// the fuzzer's memory.
-constexpr int gpuMaxTextureSize = 2048;
 
 fs::path MakeRoot() {
     std::string pattern = (fs::temp_directory_path() / "trel-fuzz-XXXXXX").string();
@@ -64,13 +61,11 @@ FuzzWorld::FuzzWorld() : root_(MakeRoot()), game(FuzzConfig(root_)) {
     RegisterNativeTypes();
 
     auto native = std::make_unique<platform::NullWindow>(64, 36);
-    platform::NullWindow& screenless = *native;
     window_ = std::make_unique<Window>(std::move(native));
     game.graphics = std::make_unique<GraphicsManager>();
     game.graphics->device = std::make_unique<GraphicsDevice>();
     if (!game.graphics->device->Initialize(*window_))
         throw std::runtime_error("no device");
-    screenless.LastGpu()->maxTextureSize = gpuMaxTextureSize;
     const std::string texture = Put("Textures", "red.tga", redPixel, sizeof redPixel);
     game.graphics->device->LoadTexture(red_, texture);
 
@@ -96,6 +91,22 @@ std::string FuzzWorld::Put(const std::string& folder, const std::string& file, c
     return path.string();
 }
 
+void FuzzWorld::Add(const std::string& folder, const std::string& file, const std::string& bytes) {
+    const fs::path name(file);
+    if (file.empty() || name != name.filename() || file == "." || file == "..")
+        return;
+    std::ofstream(root_ / "Data" / folder / name, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void FuzzWorld::RunFrames() {
+    // Each frame longer than a fixed step, so that every one runs one.
+    for (int frame = 0; frame < 4; ++frame) {
+        game.WriteBuffer().Reset(0);
+        game.Update(0.02f);
+    }
+}
+
 void FuzzWorld::Reset() {
     for (Space& space : game.spaces) {
         if (!space.destroyed)
@@ -111,6 +122,7 @@ void FuzzWorld::Reset() {
     game.resources->materials.clear();
     game.resources->textures.clear();
     game.resources->textures.emplace("red", red_);
+    game.resources->animations.clear();
 }
 
 } // namespace Trel::fuzzing

@@ -29,6 +29,11 @@ class FuzzWorld {
     // with the input; returns the file's path.
     std::string Put(const std::string& folder, const std::string& file, const uint8_t* data,
                     size_t size);
+    // Adds a file of that name beside what Put left, unless the name is not
+    // a plain file name.
+    void Add(const std::string& folder, const std::string& file, const std::string& bytes);
+    // A few frames of the game update, each with its fixed steps.
+    void RunFrames();
     // Destroys every space and forgets what the last input loaded, so that
     // inputs do not build on each other.
     void Reset();
