@@ -325,7 +325,7 @@ TEST_F(HandleDevice, FailedShadersAreReportedAndStoreNothing) {
     }
     EXPECT_TRUE(device.vertexShaders.empty());
     EXPECT_TRUE(device.pixelShaders.empty());
-    EXPECT_TRUE(gpu->live.size() == 1) << "only the back buffer is alive";
+    EXPECT_TRUE(gpu->live.empty()) << "no program is left alive";
 
     // A program the driver refuses is a creation failure, stored nowhere.
     gpu->failPrograms = true;
