@@ -91,8 +91,7 @@ void GraphicsManager::BeginSpritePass(bool glows) {
     if (glows) {
         device->ClearRenderTarget(handles[RendererHandle::glowTarget]);
         device->SetRenderTargets(handles[RendererHandle::sceneTarget],
-                                 handles[RendererHandle::glowTarget],
-                                 handles[RendererHandle::spritesTarget]);
+                                 handles[RendererHandle::glowTarget]);
     } else {
         device->SetBackBufferTarget();
     }

@@ -122,9 +122,15 @@ void GraphicsDevice::SetRenderTarget(GraphicsHandle handle) {
 
 void GraphicsDevice::SetRenderTargets(GraphicsHandle first, GraphicsHandle second,
                                       GraphicsHandle third) {
-    const GraphicsHandle handles[] = {first, second, third};
+    SetRenderTargets(first, second);
+    if (auto* target = Slot(renderTargets, third, renderTargetHandle, "INCORRECT TYPE: RT"))
+        state_.targets[2] = target->view;
+}
+
+void GraphicsDevice::SetRenderTargets(GraphicsHandle first, GraphicsHandle second) {
+    const GraphicsHandle handles[] = {first, second};
     state_.targets = {};
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = 0; i < 2; ++i)
         if (auto* target =
                 Slot(renderTargets, handles[i], renderTargetHandle, "INCORRECT TYPE: RT"))
             state_.targets[i] = target->view;

@@ -89,6 +89,8 @@ class GraphicsDevice {
     void SetConstantBuffer(GraphicsHandle handle);
     void SetRenderTarget(GraphicsHandle handle);
     void SetRenderTargets(GraphicsHandle first, GraphicsHandle second, GraphicsHandle third);
+    // The first two slots only; a pixel shader's third output goes nowhere.
+    void SetRenderTargets(GraphicsHandle first, GraphicsHandle second);
     void SetBackBufferTarget();
     void UnbindRenderTargets();
     void SetRasterizerState(GraphicsHandle handle);
