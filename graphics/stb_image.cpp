@@ -13,8 +13,10 @@
 
 #include "graphics/image_header.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace Trel {
@@ -33,6 +35,26 @@ constexpr double bmpPixelsPerByte = 8.0;
 // pixel takes a byte at least.
 constexpr double tgaRunPixelsPerByte = 64.0;
 constexpr double tgaPixelsPerByte = 1.0;
+
+// The PNG reader grows its buffer to a data chunk's declared length before it
+// reads the chunk, so one chunk that claims more than the rest of the file
+// would reserve gigabytes the file can never fill.
+bool PngChunksFitTheFile(FILE* file, long fileBytes) {
+    long at = 8;
+    while (fileBytes - at >= 12) {
+        unsigned char head[8];
+        if (fseek(file, at, SEEK_SET) != 0 || fread(head, 1, sizeof head, file) != sizeof head)
+            return false;
+        const uint64_t length = (uint64_t{head[0]} << 24) | (uint64_t{head[1]} << 16) |
+                                (uint64_t{head[2]} << 8) | uint64_t{head[3]};
+        if (length > static_cast<uint64_t>(fileBytes - at - 12))
+            return false;
+        if (std::memcmp(head + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + static_cast<long>(length);
+    }
+    return true;
+}
 } // namespace
 
 std::optional<ImageHeader> ReadImageHeader(const std::string& path) {
@@ -68,10 +90,13 @@ std::optional<ImageHeader> ReadImageHeader(const std::string& path) {
     }
     if (!read || fseek(file.get(), 0, SEEK_END) != 0)
         return std::nullopt;
+    const long fileBytes = ftell(file.get());
+    if (pixelsPerByte == pngPixelsPerByte && !PngChunksFitTheFile(file.get(), fileBytes))
+        return std::nullopt;
     ImageHeader header;
     header.width = std::llabs(width);
     header.height = std::llabs(height);
-    header.fileBytes = ftell(file.get());
+    header.fileBytes = fileBytes;
     header.pixelsPerByte = pixelsPerByte;
     return header;
 }

@@ -1,6 +1,7 @@
 #include "core/game_resources.h"
 #include "data_folder.h"
 #include "device_fixture.h"
+#include "graphics/image_header.h"
 
 #include <algorithm>
 #include <cstring>
@@ -523,6 +524,19 @@ TEST_F(HandleDevice, AFileTooShortForTheImageItDeclaresFailsToLoadWithoutDecodin
     ASSERT_TRUE(stbi_write_png(flat.c_str(), 2048, 2048, 4, pixels.data(), 2048 * 4));
     GraphicsHandle handle;
     EXPECT_TRUE(device.LoadTexture(handle, flat)) << Log();
+}
+
+// The PNG reader reserves a data chunk's declared length before reading it,
+// so a chunk that claims more than the rest of the file leaves no image to
+// decode; one that fits, up to the end chunk, still reads.
+TEST(ImageHeaders, APngChunkLongerThanItsFileIsNoImage) {
+    TempDataFolder folder;
+    const std::string fits = PngHeader(16, 16) + Be(16, 4) + "IDAT" + std::string(20, '\0') +
+                             Be(0, 4) + "IEND" + std::string(4, '\0');
+    const std::string claims =
+        PngHeader(16, 16) + Be(0x7ffffff0, 4) + "IDAT" + std::string(16, '\0');
+    EXPECT_TRUE(ReadImageHeader(folder.AddFile("Textures/fits.png", fits).string()));
+    EXPECT_FALSE(ReadImageHeader(folder.AddFile("Textures/claims.png", claims).string()));
 }
 
 TEST_F(HandleDevice, WorkerTexturesTakeTheirSlotAtOnceAndUploadOnTheMainThread) {
