@@ -31,7 +31,13 @@ class XInputTest : public ::testing::Test {
         screen.emplace(scratch);
         if (screen->Display().empty())
             GTEST_SKIP() << "Xvfb did not start";
+        // The suite's display comes back at the end: run as one process, the
+        // tests after this one would otherwise open windows on a server of
+        // another size, or on none.
+        if (const char* display = std::getenv("DISPLAY"))
+            suiteDisplay = display;
         setenv("DISPLAY", screen->Display().c_str(), 1);
+        displayReplaced = true;
         window = platform::CreateSdlWindow("input test");
         window->SetFullscreen(true);
         x = XOpenDisplay(screen->Display().c_str());
@@ -50,6 +56,10 @@ class XInputTest : public ::testing::Test {
             XCloseDisplay(x);
         window.reset();
         screen.reset();
+        if (displayReplaced && suiteDisplay)
+            setenv("DISPLAY", suiteDisplay->c_str(), 1);
+        else if (displayReplaced)
+            unsetenv("DISPLAY");
         std::error_code ignored;
         fs::remove_all(scratch, ignored);
     }
@@ -71,6 +81,8 @@ class XInputTest : public ::testing::Test {
 
     fs::path scratch;
     std::optional<VirtualScreen> screen;
+    std::optional<std::string> suiteDisplay;
+    bool displayReplaced = false;
     std::unique_ptr<platform::NativeWindow> window;
     Display* x = nullptr;
 };
