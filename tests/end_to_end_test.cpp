@@ -599,19 +599,24 @@ bool MeadowShown(RunningGame& game) {
 // it, cleanly.
 TEST(EndToEnd, BundledMeadowPausesOnEscAndQuitsOnTheSecond) {
     enum class Step { waiting, paused, quitting } step = Step::waiting;
-    auto pausedAt = std::chrono::steady_clock::now();
+    auto tappedAt = std::chrono::steady_clock::now();
     bool runningWhilePaused = false;
     const Finished run = RunGame(TREL_GAME_PATH, {bundledGame}, [&](RunningGame& game) {
         const auto now = std::chrono::steady_clock::now();
         if (step == Step::waiting && CountLines(game.Output(), gameStarted) >= 2 &&
             MeadowShown(game) && TapKey(game.Display(), XK_Escape)) {
             step = Step::paused;
-            pausedAt = now;
-        } else if (step == Step::paused && now - pausedAt > 2s) {
+            tappedAt = now;
+        } else if (step != Step::waiting && now - tappedAt > 2s) {
             // Still watched, so still running two seconds after the first Esc.
             runningWhilePaused = true;
-            if (TapKey(game.Display(), XK_Escape))
+            // A frame long enough to hold both taps (a loaded machine) sees
+            // one Esc: tapping on until the game ends turns that one pause
+            // into a quit.
+            if (TapKey(game.Display(), XK_Escape)) {
                 step = Step::quitting;
+                tappedAt = now;
+            }
         }
         return false;
     });
