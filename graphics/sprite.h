@@ -11,11 +11,12 @@
 namespace Trel {
 
 struct Image;
+struct RenderBuffer;
 
 // Draws its entity's image: once a frame it selects the image its "image"
 // property names, places it between the last two physics states, and queues
 // one draw record unless it is off camera, hidden or transparent.
-class Sprite : public SystemComponent<Sprite> {
+class Sprite final : public SystemComponent<Sprite> {
   public:
     // Glow intensities above this are lowered to it when drawn.
     static constexpr float maximumBrightness = 5.0f;
@@ -29,6 +30,9 @@ class Sprite : public SystemComponent<Sprite> {
     void Initialize() override;
     void Shutdown() override;
     void Update(float dt) override;
+    // Updates every alive sprite whose entity exists, in pool order, as
+    // Update would one by one.
+    static void UpdateAll(float dt);
 
     // Selects the image of that name from the game's image map; a name the
     // map lacks is reported and leaves the selection as it was.
@@ -56,9 +60,9 @@ class Sprite : public SystemComponent<Sprite> {
     static void BindScript(v8::Isolate* isolate);
     static void ReleaseScriptTemplate();
 
-    // What a frame reads of every sprite comes first, before the name of
-    // the selected image.
-    std::string image;
+    // What a frame reads of every sprite comes first, packed onto as few
+    // cache lines as it takes; the name of the selected image, read only
+    // after a write, comes last.
     // Set whenever the property table reaches "image", as every script and
     // data write does: only then may it differ from the selection.
     bool imageReached = true;
@@ -73,23 +77,26 @@ class Sprite : public SystemComponent<Sprite> {
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     bool tweening = true;
     bool glowEnabled = false;
-    Color glowColor{1.0f, 1.0f, 1.0f, 1.0f};
-    float brightness = 0.0f;
     // What the owner was at the first update after Initialize.
     bool hasRigidBody = false;
     bool ownerChecked = false;
+    Color glowColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float brightness = 0.0f;
     bool isParallax = false;
+    std::optional<uint32_t> neighboursAt;
     const Image* imageRecord = nullptr;
     // The owner's bloom and blur effects, found by name again only once its
     // components changed.
     Handlet<Component> bloom;
     Handlet<Component> blur;
-    std::optional<uint32_t> neighboursAt;
+    std::string image;
     // The name of the image last selected: the key it was found under.
     std::string currentImage;
 
   private:
-    void Queue(Entity& owner, Vector2 centre, Vector2 size, float rotation);
+    struct Pass;
+    void Draw(Entity& owner, Pass& pass);
+    void Queue(Entity& owner, RenderBuffer& buffer, Vector2 centre, Vector2 size, float rotation);
 };
 
 } // namespace Trel
