@@ -119,7 +119,7 @@ class ScriptType {
 
     // Gives a template's instances the engine's internal fields.
     static void Prepare(v8::Local<v8::ObjectTemplate> instanceTemplate);
-    // Marks an instance as this type's.
+    // Marks a new instance as this type's, bound to nothing.
     void Stamp(v8::Local<v8::Object> instance) const;
     // Whether `value` is an instance this type stamped; nothing else may have
     // its internal fields read.

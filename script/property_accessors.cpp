@@ -92,12 +92,10 @@ template <PropertyKind kind> void GetProperty(v8::Local<v8::Name> property, cons
         info.GetReturnValue().Set(ScriptString(isolate, *static_cast<std::string*>(field)));
     } else if constexpr (kind == PropertyKind::Vector) {
         ReturnObject(info, MakeVectorView(entry.Entered(), VectorSource::source,
-                                          VectorSource::Target(handle.Cell(), Keys().KeyOf(name)),
-                                          info.Holder()));
+                                          VectorSource::Target(handle.Cell(), Keys().KeyOf(name))));
     } else {
         ReturnObject(info, MakeColorView(entry.Entered(), ColorSource::source,
-                                         ColorSource::Target(handle.Cell(), Keys().KeyOf(name)),
-                                         info.Holder()));
+                                         ColorSource::Target(handle.Cell(), Keys().KeyOf(name))));
     }
 }
 

@@ -31,8 +31,7 @@ void GetPart(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& inf
     if (!SourceOf(info.Holder(), &source, &owner) || !source->transform.resolve(owner))
         return;
     owner.key = Key;
-    const v8::Local<v8::Object> view =
-        MakeVectorView(entry.Entered(), source->part, owner, info.Holder());
+    const v8::Local<v8::Object> view = MakeVectorView(entry.Entered(), source->part, owner);
     if (!view.IsEmpty())
         info.GetReturnValue().Set(view);
 }
