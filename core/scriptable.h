@@ -95,7 +95,7 @@ class KeptHandleBase {
 // Releasing it takes the lock on the isolate it belongs to; when that
 // isolate is already gone (an object that outlives its run), releasing does
 // nothing, since the handle's storage went with the isolate. Get and Set
-// are for code that includes script/script_engine.h.
+// are for code that includes script/script_engine.h, and so is Holds.
 template <class T> class KeptHandle : public KeptHandleBase {
   public:
     KeptHandle() = default;
@@ -103,6 +103,8 @@ template <class T> class KeptHandle : public KeptHandleBase {
     KeptHandle& operator=(KeptHandle&&) noexcept = default;
 
     v8::Local<T> Get(v8::Isolate* isolate) const;
+    // Whether it holds `value`; makes no handle.
+    bool Holds(v8::Local<T> value) const;
     // Holds `value`, releasing whatever was held before.
     void Set(v8::Isolate* isolate, v8::Local<T> value);
 };

@@ -71,7 +71,7 @@ template <class Info> Handlet<Component> ComponentOf(const Info& info) {
 
 template <PropertyKind kind> void GetProperty(v8::Local<v8::Name> property, const Getter& info) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    ScriptEntry entry(info);
     const std::string name = ToStdString(isolate, property);
     const Handlet<Component> handle = ComponentOf(info);
     Component* component = handle.Get();
@@ -131,7 +131,7 @@ template <PropertyKind kind> auto Converted(v8::Isolate* isolate, v8::Local<v8::
 template <PropertyKind kind>
 void SetProperty(v8::Local<v8::Name> property, v8::Local<v8::Value> assigned, const Setter& info) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    ScriptEntry entry(info);
     const std::string name = ToStdString(isolate, property);
     // Converting may run script that removes the component or moves it, so
     // the component is found only once the value is ready.

@@ -62,20 +62,21 @@ v8::Local<v8::Object> ScriptTemplate::NewInstance(v8::Local<v8::Context> context
     return instance;
 }
 
-// Always called inside the caller's entry into the engine, which holds the
-// lock and the isolate.
+// Always called inside the caller's entry, which holds the lock, the
+// isolate and the handle scope.
 v8::Local<v8::Object> Scriptable::GetInstance(ScriptTemplate& scriptTemplate) {
     v8::Isolate* isolate = scriptIsolate;
     if (!isolate)
         return {};
-    v8::EscapableHandleScope scope(isolate);
     v8::Local<v8::Object> object = scriptObject_.Get(isolate);
+    if (!object.IsEmpty())
+        return object;
     const v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    if (object.IsEmpty() && !context.IsEmpty()) {
+    if (!context.IsEmpty()) {
         object = scriptTemplate.NewInstance(context);
         scriptObject_.Set(isolate, object);
     }
-    return scope.Escape(object);
+    return object;
 }
 
 v8::Local<v8::Object> Scriptable::KeptInstance() const {

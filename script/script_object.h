@@ -44,17 +44,17 @@ inline void* FieldWord(v8::Local<v8::Object> object, int field) {
 
 // `keeper`'s object, made from `made` on first use and bound by `bind` at
 // every hand-out; empty while the run has no such template. Needs an
-// entered context.
+// entered context. The object's handle is the only one it leaves in the
+// caller's scope: binding writes raw words.
 template <class Bind>
 v8::Local<v8::Object> HandOut(Scriptable& keeper, ScriptTemplate& made, Bind bind) {
     if (!scriptIsolate)
         return {};
-    v8::EscapableHandleScope scope(scriptIsolate);
     const v8::Local<v8::Object> object = keeper.GetInstance(made);
     if (object.IsEmpty())
         return {};
     bind(object);
-    return scope.Escape(object);
+    return object;
 }
 
 // Gives an engine object back to the calling script; an empty one (no
@@ -73,7 +73,7 @@ template <class Info> void ReturnObject(const Info& info, v8::Local<v8::Object> 
 template <auto find> class ScriptCall {
   public:
     template <class Info>
-    explicit ScriptCall(const Info& info) : entry_(info.GetIsolate()), holder_(info.Holder()) {}
+    explicit ScriptCall(const Info& info) : entry_(info), holder_(info.Holder()) {}
 
     auto Receiver() const { return find(holder_); }
     v8::Local<v8::Context> Entered() const { return entry_.Entered(); }

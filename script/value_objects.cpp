@@ -9,11 +9,25 @@ namespace Trel {
 
 namespace {
 
-const ScriptType vectorViewType("Vector2");
-const ScriptType colorViewType("Color");
-// The instance templates of the run's view classes.
-KeptHandle<v8::ObjectTemplate> vectorViews;
-KeptHandle<v8::ObjectTemplate> colorViews;
+// One of the run's view classes: its instance template, and its first
+// instance, never handed out, of which every view is a copy: copying an
+// object is quicker than instantiating a template.
+struct ViewClass {
+    explicit ViewClass(const char* name) : type(name) {}
+    void Release() {
+        instances.Reset();
+        model.Reset();
+    }
+
+    const ScriptType type;
+    KeptHandle<v8::ObjectTemplate> instances;
+    KeptHandle<v8::Object> model;
+};
+
+ViewClass vectorViews("Vector2");
+ViewClass colorViews("Color");
+const ScriptType& vectorViewType = vectorViews.type;
+const ScriptType& colorViewType = colorViews.type;
 
 template <class Value> Value* ViewedValue(v8::Local<v8::Object> view, const ScriptType& type) {
     const void* source = nullptr;
@@ -34,14 +48,18 @@ void WriteFields(v8::Local<v8::Object> object, const ScriptType& type, const voi
 }
 
 template <class Value>
-v8::Local<v8::Object> MakeView(const KeptHandle<v8::ObjectTemplate>& viewInstances,
-                               const ScriptType& type, v8::Local<v8::Context> context,
+v8::Local<v8::Object> MakeView(ViewClass& viewClass, v8::Local<v8::Context> context,
                                const ViewSource<Value>& source, const ViewTarget& target) {
-    const v8::Local<v8::ObjectTemplate> kept = viewInstances.Get(context->GetIsolate());
-    v8::Local<v8::Object> view;
-    if (kept.IsEmpty() || !kept->NewInstance(context).ToLocal(&view))
-        return {};
-    WriteFields(view, type, &source, target);
+    v8::Isolate* isolate = context->GetIsolate();
+    v8::Local<v8::Object> model = viewClass.model.Get(isolate);
+    if (model.IsEmpty()) {
+        const v8::Local<v8::ObjectTemplate> instances = viewClass.instances.Get(isolate);
+        if (instances.IsEmpty() || !instances->NewInstance(context).ToLocal(&model))
+            return {};
+        viewClass.model.Set(isolate, model);
+    }
+    const v8::Local<v8::Object> view = model->Clone();
+    WriteFields(view, viewClass.type, &source, target);
     return view;
 }
 
@@ -59,14 +77,14 @@ void ReturnReceiver(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void GetVector(const v8::PropertyCallbackInfo<v8::Value>& info, float Vector2::*field) {
-    ScriptEntry entry(info.GetIsolate(), ScriptEntry::Context::Skip);
+    ScriptEntry entry(info, ScriptEntry::Context::Skip);
     if (const Vector2* value = ViewedValue<Vector2>(info.Holder(), vectorViewType))
         info.GetReturnValue().Set(static_cast<double>(value->*field));
 }
 
 void SetVector(v8::Local<v8::Value> assigned, const v8::PropertyCallbackInfo<void>& info,
                float Vector2::*field) {
-    ScriptEntry entry(info.GetIsolate(), ScriptEntry::Context::Skip);
+    ScriptEntry entry(info, ScriptEntry::Context::Skip);
     const float number = ToFloat(info.GetIsolate(), assigned);
     if (Vector2* value = ViewedValue<Vector2>(info.Holder(), vectorViewType))
         value->*field = number;
@@ -115,7 +133,7 @@ struct Accessor {
 template <size_t N>
 void BindViewClass(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> global,
                    const char* className, const char* globalName, const Accessor (&accessors)[N],
-                   KeptHandle<v8::ObjectTemplate>& kept) {
+                   ViewClass& kept) {
     const v8::Local<v8::FunctionTemplate> viewClass =
         v8::FunctionTemplate::New(isolate, ReturnReceiver);
     const v8::Local<v8::String> name = ScriptString(isolate, className);
@@ -130,7 +148,8 @@ void BindViewClass(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> global,
         instances->SetAccessor(ScriptString(isolate, accessors[i].name), accessors[i].getter,
                                accessors[i].setter);
     global->Set(ScriptString(isolate, globalName), viewClass);
-    kept.Set(isolate, instances);
+    kept.Release();
+    kept.instances.Set(isolate, instances);
 }
 
 } // namespace
@@ -161,17 +180,17 @@ bool ReadViewFields(v8::Local<v8::Value> value, const ScriptType& type, const vo
 
 v8::Local<v8::Object> MakeVectorView(v8::Local<v8::Context> context,
                                      const ViewSource<Vector2>& source, const ViewTarget& target) {
-    return MakeView(vectorViews, vectorViewType, context, source, target);
+    return MakeView(vectorViews, context, source, target);
 }
 
 v8::Local<v8::Object> MakeColorView(v8::Local<v8::Context> context, const ViewSource<Color>& source,
                                     const ViewTarget& target) {
-    return MakeView(colorViews, colorViewType, context, source, target);
+    return MakeView(colorViews, context, source, target);
 }
 
 void ReleaseValueClasses() {
-    vectorViews.Reset();
-    colorViews.Reset();
+    vectorViews.Release();
+    colorViews.Release();
 }
 
 void Game::BindVector2(v8::Local<v8::ObjectTemplate> global) {
