@@ -4,6 +4,7 @@
 #include "core/transform.h"
 #include "physics/vector_math.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Trel {
@@ -15,13 +16,37 @@ void Body::SetShape(std::unique_ptr<Shape> bodyShape, Vector2 scale) {
 
 void Body::RecordContact(int32_t otherId) {
     // The list is emptied by its readers; the ids follow it here.
-    if (recordedIds_.size() != stepContacts.size()) {
-        recordedIds_.clear();
+    if (recordedCount_ != stepContacts.size()) {
+        std::fill(recordedIds_.begin(), recordedIds_.end(), emptyId);
+        recordedCount_ = 0;
         for (const ContactRecord& record : stepContacts)
-            recordedIds_.insert(record.otherId);
+            InsertRecordedId(record.otherId);
     }
-    if (recordedIds_.insert(otherId).second)
+    if (InsertRecordedId(otherId))
         stepContacts.emplace_back(Contact{{}, otherId});
+}
+
+bool Body::InsertRecordedId(int32_t otherId) {
+    if (2 * (recordedCount_ + 1) > recordedIds_.size()) {
+        std::vector<int64_t> old(std::max<size_t>(16, 2 * recordedIds_.size()), emptyId);
+        old.swap(recordedIds_);
+        recordedCount_ = 0;
+        for (const int64_t id : old) {
+            if (id != emptyId)
+                InsertRecordedId(static_cast<int32_t>(id));
+        }
+    }
+    const size_t mask = recordedIds_.size() - 1;
+    // Ids are mostly consecutive: a multiplicative hash spreads them.
+    for (size_t at = (static_cast<uint32_t>(otherId) * 2654435761u) & mask;; at = (at + 1) & mask) {
+        if (recordedIds_[at] == otherId)
+            return false;
+        if (recordedIds_[at] == emptyId) {
+            recordedIds_[at] = otherId;
+            ++recordedCount_;
+            return true;
+        }
+    }
 }
 
 void Integrate(Body& body, Transform& transform, float dt) {

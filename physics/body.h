@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace Trel {
@@ -54,9 +53,17 @@ struct Body {
     void RecordContact(int32_t otherId);
 
   private:
+    // Adds the id to recordedIds_; false when it was there.
+    bool InsertRecordedId(int32_t otherId);
+
     // The other ids of stepContacts, for RecordContact's test; made again
-    // whenever the list was emptied or refilled by anything else.
-    std::unordered_set<int32_t> recordedIds_;
+    // whenever the list's reader has emptied it. An open table of ids
+    // (linear probing, at most half full, emptyId where none), since a pile
+    // of bodies records a contact for every pair at every step and a node
+    // per id would cost an allocation each.
+    static constexpr int64_t emptyId = INT64_MIN;
+    std::vector<int64_t> recordedIds_;
+    size_t recordedCount_ = 0;
 };
 
 // One step of a dynamic body over `dt` (already time-scaled): gravity, the

@@ -9,12 +9,18 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -80,9 +86,66 @@ class GameFolder {
     fs::path game;
 };
 
-std::vector<std::string> GameEnvironment(const std::string& display) {
-    return EnvironmentWith({"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"});
+// The game plays its sound on OpenAL Soft's device without output, or, with
+// a recording named, on one that writes what it mixed there as a wave
+// stream of mono floats at recordingRate. That device has only 16 voices, so
+// that calls that keep voices from new sounds soon leave none.
+constexpr int recordingRate = 22050;
+
+std::vector<std::string> GameEnvironment(const std::string& display,
+                                         const fs::path& recording = {}) {
+    if (recording.empty())
+        return EnvironmentWith(
+            {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"});
+    const fs::path config = recording.parent_path() / "alsoft.conf";
+    std::ofstream(config)
+        << "[general]\nsources = 16\nchannels = mono\nsample-type = float32\nfrequency = "
+        << recordingRate << "\n[wave]\nfile = " << recording.string() << "\n";
+    return EnvironmentWith({"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=wave",
+                            "ALSOFT_CONF=" + config.string()});
 }
+
+// What a game's sound device writes to its wave file, read through a named
+// pipe as it comes. A file would not do: pausing the device ends the file
+// and resuming it writes over the file's start. Through the pipe every
+// piece comes in order, and each pause adds only the 8 bytes of the sizes
+// the device meant to write into the header, one float pair in the stream.
+class SoundTap {
+  public:
+    explicit SoundTap(const fs::path& path) : path_(path) {
+        if (mkfifo(path.c_str(), 0600) == 0)
+            fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    }
+    ~SoundTap() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    SoundTap(const SoundTap&) = delete;
+    SoundTap& operator=(const SoundTap&) = delete;
+
+    bool Open() const { return fd_ >= 0; }
+    // Takes what the device has written so far.
+    void Drain() {
+        char buffer[65536];
+        ssize_t got = 0;
+        while (fd_ >= 0 && (got = read(fd_, buffer, sizeof buffer)) > 0)
+            bytes_.append(buffer, static_cast<size_t>(got));
+    }
+    // The samples after the stream's header; empty without one.
+    std::vector<float> Samples() const {
+        const size_t data = bytes_.find("data");
+        if (bytes_.compare(0, 4, "RIFF") != 0 || data == std::string::npos || data > 128)
+            return {};
+        std::vector<float> samples((bytes_.size() - data - 8) / sizeof(float));
+        std::memcpy(samples.data(), bytes_.data() + data + 8, samples.size() * sizeof(float));
+        return samples;
+    }
+
+  private:
+    fs::path path_;
+    int fd_ = -1;
+    std::string bytes_;
+};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -122,6 +185,9 @@ size_t CountLines(const std::string& text, const std::string& line) {
 struct Finished {
     int exitCode = -1;
     std::string output;
+    // What the game's sound mixed, when it was recorded.
+    std::vector<float> sound;
+    int soundRate = 0;
 };
 
 // The game as a test's watch sees it while it runs.
@@ -147,10 +213,11 @@ class RunningGame {
 
 // Starts the game on the test's own X server with a data folder made of
 // dataLayers and waits for it to end; watch(RunningGame&) is called every
-// few milliseconds until it returns true or the game ends.
+// few milliseconds until it returns true or the game ends. With
+// recordSound, what its sound mixed comes back too.
 template <typename Watch>
 Finished RunGame(const fs::path& executable, const std::vector<std::string>& dataLayers,
-                 Watch watch) {
+                 Watch watch, bool recordSound = false) {
     Finished finished;
     GameFolder folder(executable, dataLayers);
     if (folder.root.empty()) {
@@ -162,7 +229,13 @@ Finished RunGame(const fs::path& executable, const std::vector<std::string>& dat
         ADD_FAILURE() << "Xvfb did not start: " << ReadFile(folder.root / "xvfb.err");
         return finished;
     }
-    ChildProcess game({folder.game.string()}, GameEnvironment(screen.Display()),
+    const fs::path recording = recordSound ? folder.root / "sound.wav" : fs::path();
+    std::optional<SoundTap> tap;
+    if (recordSound && !tap.emplace(recording).Open()) {
+        ADD_FAILURE() << "no pipe for the game's sound";
+        return finished;
+    }
+    ChildProcess game({folder.game.string()}, GameEnvironment(screen.Display(), recording),
                       folder.root / "game.out", folder.root / "game.err");
     if (!game.Started()) {
         ADD_FAILURE() << "the game did not start";
@@ -170,8 +243,19 @@ Finished RunGame(const fs::path& executable, const std::vector<std::string>& dat
     }
     const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
     RunningGame running(screen.Display(), folder.root, game);
-    while (game.Running() && std::chrono::steady_clock::now() < deadline && !watch(running))
+    const auto drain = [&] {
+        if (tap)
+            tap->Drain();
+    };
+    while (game.Running() && std::chrono::steady_clock::now() < deadline && !watch(running)) {
+        drain();
         std::this_thread::sleep_for(20ms);
+    }
+    // A game that is done watching may still have sound to give.
+    while (tap && game.Running() && std::chrono::steady_clock::now() < deadline) {
+        drain();
+        std::this_thread::sleep_for(20ms);
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     const std::optional<int> exitCode = game.WaitForExit(std::max(left, 0ms));
@@ -185,6 +269,11 @@ Finished RunGame(const fs::path& executable, const std::vector<std::string>& dat
     finished.exitCode = *exitCode;
     if (finished.exitCode != 0)
         ADD_FAILURE() << "error output:\n" << ReadFile(folder.root / "game.err");
+    if (tap) {
+        tap->Drain();
+        finished.sound = tap->Samples();
+        finished.soundRate = recordingRate;
+    }
     return finished;
 }
 
@@ -381,22 +470,81 @@ TEST(EndToEnd, HostileScriptsAreReportedAndTheGameEndsNormally) {
     EXPECT_EQ(run.output.find("a destroyed entity initialised"), std::string::npos) << run.output;
 }
 
+// The last sound a recording holds: where it starts and ends (seconds from
+// the recording's start), the quiet before it and the rate of its sign
+// changes (twice the frequency of a tone). Loud is above a tenth of the
+// recording's peak; a sound goes on across gaps shorter than 20 ms.
+struct LastSound {
+    double begin = 0.0;
+    double end = 0.0;
+    double quietBefore = 0.0;
+    double crossingsPerSecond = 0.0;
+};
+
+std::optional<LastSound> FindLastSound(const std::vector<float>& samples, int rate) {
+    float peak = 0.0f;
+    for (float sample : samples)
+        peak = std::max(peak, std::fabs(sample));
+    if (peak < 1e-3f || rate <= 0)
+        return std::nullopt;
+    const auto loud = [&](size_t i) { return std::fabs(samples[i]) > peak / 10; };
+    size_t last = samples.size();
+    while (last > 0 && !loud(last - 1))
+        --last;
+    const size_t gap = static_cast<size_t>(rate) / 50;
+    size_t begin = last - 1;
+    size_t quiet = 0;
+    for (size_t i = begin; i-- > 0;) {
+        if (loud(i)) {
+            if (quiet >= gap)
+                break;
+            begin = i;
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    size_t before = 0;
+    while (before < begin && !loud(begin - 1 - before))
+        ++before;
+    int crossings = 0;
+    for (size_t i = begin + 1; i < last; ++i)
+        crossings += (samples[i - 1] < 0.0f) != (samples[i] < 0.0f);
+    LastSound sound;
+    sound.begin = static_cast<double>(begin) / rate;
+    sound.end = static_cast<double>(last) / rate;
+    sound.quietBefore = static_cast<double>(before) / rate;
+    sound.crossingsPerSecond = crossings / (sound.end - sound.begin);
+    return sound;
+}
+
 // Scripts and data give every extreme number they can while looping
-// animations play, emitters run and a broken body moves among others: time
-// scales not a number, infinite, huge and negative; places and scales beyond
-// the floats; frames of 1e-10 s and of "1e39" s; emitter, camera, ray, text
-// and collision-group values of every kind. The game does not hang, the
+// animations play, emitters run, a broken body moves among others and
+// sounds play: time scales not a number, infinite, huge and negative;
+// places and scales beyond the floats; frames of 1e-10 s and of "1e39" s;
+// emitter, camera, ray, text and collision-group values of every kind;
+// pitches, volumes and parameters of every kind given to sounds that are
+// paused, released and re-cued at every frame. The game does not hang, the
 // bodies away from the broken one stay finite, the emitters switch off as
-// they would have, and it ends normally.
+// they would have, a sound played after all that is still heard in full
+// (0.3 s of 880 Hz, after the quiet that follows the others), and it ends
+// normally.
 TEST(EndToEnd, HostileNumbersNeitherHangNorPoisonTheWorld) {
-    const Finished run = RunGame(TREL_DEV_GAME_PATH, {"numbers"});
+    const Finished run = RunGame(
+        TREL_DEV_GAME_PATH, {"numbers"}, [](RunningGame&) { return true; }, true);
     EXPECT_EQ(run.exitCode, 0);
     const std::string says = "JAVASCRIPT SAYS : ";
-    EXPECT_TRUE(HasLinesInOrder(
-        run.output, {gameStarted, says + "timeScale reads NaN", says + "ray true",
-                     says + "ray true", says + "far bodies finite true", says + "burst off true",
-                     says + "late burst off true", says + "animators on a frame true",
-                     says + "camera finite true", says + "logic steps finite true", runEnded}));
+    EXPECT_TRUE(HasLinesInOrder(run.output,
+                                {gameStarted, says + "timeScale reads NaN", says + "ray true",
+                                 says + "ray true", says + "far bodies finite true",
+                                 says + "burst off true", says + "late burst off true",
+                                 says + "animators on a frame true", says + "camera finite true",
+                                 says + "logic steps finite true", says + "finale", runEnded}));
+    const std::optional<LastSound> finale = FindLastSound(run.sound, run.soundRate);
+    ASSERT_TRUE(finale) << "nothing was heard";
+    EXPECT_NEAR(finale->end - finale->begin, 0.3, 0.05);
+    EXPECT_GT(finale->quietBefore, 0.2);
+    EXPECT_NEAR(finale->crossingsPerSecond, 1760.0, 1760.0 * 0.03);
 }
 
 // Presses and releases a key on the X server, as a player's tap; false when
@@ -451,19 +599,24 @@ bool MeadowShown(RunningGame& game) {
 // it, cleanly.
 TEST(EndToEnd, BundledMeadowPausesOnEscAndQuitsOnTheSecond) {
     enum class Step { waiting, paused, quitting } step = Step::waiting;
-    auto pausedAt = std::chrono::steady_clock::now();
+    auto tappedAt = std::chrono::steady_clock::now();
     bool runningWhilePaused = false;
     const Finished run = RunGame(TREL_GAME_PATH, {bundledGame}, [&](RunningGame& game) {
         const auto now = std::chrono::steady_clock::now();
         if (step == Step::waiting && CountLines(game.Output(), gameStarted) >= 2 &&
             MeadowShown(game) && TapKey(game.Display(), XK_Escape)) {
             step = Step::paused;
-            pausedAt = now;
-        } else if (step == Step::paused && now - pausedAt > 2s) {
+            tappedAt = now;
+        } else if (step != Step::waiting && now - tappedAt > 2s) {
             // Still watched, so still running two seconds after the first Esc.
             runningWhilePaused = true;
-            if (TapKey(game.Display(), XK_Escape))
+            // A frame long enough to hold both taps (a loaded machine) sees
+            // one Esc: tapping on until the game ends turns that one pause
+            // into a quit.
+            if (TapKey(game.Display(), XK_Escape)) {
                 step = Step::quitting;
+                tappedAt = now;
+            }
         }
         return false;
     });

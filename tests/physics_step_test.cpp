@@ -29,6 +29,34 @@ std::vector<int32_t> ContactIds(const Body& body) {
     return ids;
 }
 
+// A body keeps each other entity once in its list, in the order first met,
+// whatever the ids and however many steps record them before the list is
+// read; once its reader has emptied the list, every id is new again.
+TEST(BodyContacts, EachOtherEntityIsRecordedOnceInTheOrderMet) {
+    Body body;
+    std::vector<int32_t> expected;
+    // Enough ids that the body's table of them grows several times, on a
+    // new id and on one seen already.
+    for (int32_t id = 0; id < 8; ++id)
+        body.RecordContact(id * 7 - 100);
+    for (int32_t id = 0; id < 300; ++id)
+        expected.push_back(id * 7 % 300 - 100);
+    for (int32_t id : {INT32_MIN, INT32_MAX, 0x40000000})
+        expected.push_back(id);
+    for (int step = 0; step < 3; ++step) {
+        for (int32_t id : expected)
+            body.RecordContact(id);
+    }
+    EXPECT_EQ(ContactIds(body), expected);
+
+    // Read and emptied: the same ids are new again.
+    body.stepContacts.clear();
+    body.RecordContact(5);
+    body.RecordContact(INT32_MIN);
+    body.RecordContact(5);
+    EXPECT_EQ(ContactIds(body), (std::vector<int32_t>{5, INT32_MIN}));
+}
+
 TEST(CollisionStep, PairRules) {
     CollisionTableGuard guard;
     struct Case {

@@ -1,9 +1,11 @@
 // Writes the numbers a careless or hostile script might: time scales that
 // are not numbers, beyond the floats or below zero while looping animations
 // play; a body's place and scale broken while it moves among others;
-// emitter, camera, ray and collision-group values of every extreme. Then,
-// after some seconds of ordinary time, says what became of the world and
-// quits.
+// emitter, camera, ray and collision-group values of every extreme; sounds
+// played, paused, released and re-cued with pitches, volumes and parameters
+// of every extreme. Then, after some seconds of ordinary time, says what
+// became of the world, silences the sounds it played and, after half a
+// second of quiet, plays one more and quits.
 var Numbers = {
     properties: {},
 
@@ -12,6 +14,7 @@ var Numbers = {
             owner_id: id,
 
             Initialize: function (entity, module) {
+                var self = this;
                 var space = entity.space;
                 var frames = 0, seconds = 0, done = false;
                 var logicSteps = [];
@@ -22,12 +25,24 @@ var Numbers = {
                 var timeScales = [NaN, Infinity, 1e30, -1, 1e-38, -Infinity, 1e38, -0, 3.4e38];
                 // The level's other entities are made after this one.
                 var broken, wild, camera;
+                var singer, chirper, twin, echo;
+                // Pairs of pitch and volume: a pitch too small to end its
+                // sound in this run always goes with a silent volume, so
+                // that nothing released is still heard at the end.
+                var levels = [[NaN, NaN], [Infinity, Infinity], [-Infinity, -1], [1e38, 1e38],
+                              [-1, -0], [3.4e38, 3.4e38], [-0, 0], [0, 0], [1e-38, 0],
+                              [2, 1e-38], [1, 1]];
+                var parameters = [NaN, Infinity, -Infinity, 1e38, -1e38, 0.7, -0];
 
                 var schedule = {
                     1: function () {
                         broken = find("Broken");
                         wild = find("Wild").ParticleEmitter;
                         camera = space.camera;
+                        singer = find("Singer").SoundEmitter;
+                        chirper = find("Chirper").SoundEmitter;
+                        twin = find("Twin").SoundEmitter;
+                        echo = Trel.FindSpaceByName("Hall").FindEntityByName("Echo").SoundEmitter;
                     },
                     2: function () {
                         broken.RigidBody.velocity = { x: 3, y: 0 };
@@ -88,6 +103,53 @@ var Numbers = {
                     }
                 };
 
+                // From frame 14, once the time scales are ordinary again, the
+                // chirper is held paused while its animator re-cues it at
+                // every frame, to the end. Until frame 60 the singer is
+                // re-cued every other frame, paused for a while and given
+                // every pitch, volume and parameter; all sound and the hall's
+                // space are paused and resumed.
+                function playSounds() {
+                    if (frames >= 14)
+                        chirper.pause = true;
+                    if (frames < 14 || frames > 60)
+                        return;
+                    var pair = levels[(frames - 14) % levels.length];
+                    singer.pitch = pair[0];
+                    singer.volume = pair[1];
+                    singer.SetParameter(frames % 3 - 1, parameters[frames % parameters.length]);
+                    singer.SetParameter(1e10, 1);
+                    singer.SetParameter(NaN, NaN);
+                    echo.SetParameter(0, Infinity);
+                    twin.volume = parameters[frames % parameters.length];
+                    singer.pause = frames >= 20 && frames < 30;
+                    if (frames % 2 === 0) {
+                        singer.soundCue = "event:/Hum";
+                        singer.startPlaying = true;
+                        singer.looping = frames % 8 !== 0;
+                    }
+                    if (frames % 3 === 0)
+                        twin.soundCue = frames % 6 === 0 ? "event:/Hum" : "event:/Chirp";
+                    var once = {
+                        16: function () { Trel.PauseAllSounds(); },
+                        17: function () { Trel.PauseAllSounds(); },
+                        25: function () { Trel.UnpauseAllSounds(); },
+                        30: function () { Trel.PauseAllExcept("main"); },
+                        34: function () { Trel.playSoundEffects = false; },
+                        35: function () { Trel.playMusic = false; },
+                        36: function () { Trel.playSoundEffects = true; },
+                        37: function () { Trel.playMusic = true; },
+                        40: function () { Trel.UnpauseAll(); },
+                        45: function () { singer.soundCue = NaN; },
+                        47: function () { singer.soundCue = 1e38; },
+                        48: function () { singer.soundCue = ""; },
+                        50: function () { Trel.PauseAllSounds(); },
+                        55: function () { Trel.UnpauseAllSounds(); }
+                    };
+                    if (once[frames])
+                        once[frames]();
+                }
+
                 Trel.Connect(this, "space", "onLogicUpdate", entity, null, function (owner, update) {
                     logicSteps.push(update.dt);
                 });
@@ -102,6 +164,7 @@ var Numbers = {
                     }
                     if (schedule[frames])
                         schedule[frames]();
+                    playSounds();
                     if (frames > 44)
                         seconds += update.dt;
                     if (frames < 120 || seconds < 2)
@@ -129,8 +192,34 @@ var Numbers = {
                     say("logic steps finite " + logicSteps.every(function (dt) {
                         return isFinite(dt) && dt > 0;
                     }));
-                    Trel.QuitGame();
+                    finale();
                 });
+
+                // Everything that played goes; after half a second of quiet
+                // one more sound plays, which nothing before can have kept
+                // from its voice, and the game ends once it has.
+                function finale() {
+                    var players = ["Singer", "Chirper", "Twin", "Echo"];
+                    for (var id = 0; id < 100; id++) {
+                        var each = Trel.FindEntityByID(id);
+                        if (each && players.indexOf(each.name) >= 0)
+                            each.Destroy();
+                    }
+                    Trel.UnpauseAllSounds();
+                    var quiet = 0;
+                    Trel.Connect(self, "space", "onFrameUpdate", entity, null, function (o, update) {
+                        var before = quiet;
+                        quiet += update.dt;
+                        if (before < 0.5 && quiet >= 0.5) {
+                            var closer = find("Closer").SoundEmitter;
+                            closer.soundCue = "event:/Finale";
+                            closer.startPlaying = true;
+                            say("finale");
+                        }
+                        if (quiet >= 1.3)
+                            Trel.QuitGame();
+                    });
+                }
             }
         };
     }
