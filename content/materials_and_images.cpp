@@ -3,6 +3,8 @@
 #include "core/game.h"
 #include "core/game_resources.h"
 
+#include <cmath>
+
 namespace Trel {
 
 namespace {
@@ -14,21 +16,35 @@ GraphicsHandle TextureNamed(std::unordered_map<std::string, GraphicsHandle>& tex
     return textures.emplace(name, GraphicsHandle{}).first->second;
 }
 
+// A size or texture coordinate beyond the floats reads as 0, and `beyond`
+// is set: an infinite size would make the image's place in the world, and
+// with it the on-screen test of its entity's body, not a number.
+float ImageFloat(const Json::Value& value, bool& beyond) {
+    const float read = value.asFloat();
+    if (std::isfinite(read))
+        return read;
+    beyond = true;
+    return 0.0f;
+}
+
 // Writes one sheet entry over the image of that name, made if missing; a
-// later sheet's entry thus overrides an earlier one, pivot aside.
-void WriteImage(Image& image, const std::string& name, GraphicsHandle texture,
+// later sheet's entry thus overrides an earlier one, pivot aside. True when
+// a number of it was beyond the floats.
+bool WriteImage(Image& image, const std::string& name, GraphicsHandle texture,
                 const Json::Value& entry) {
+    bool beyond = false;
     image.name = name;
     image.texture = texture;
     const Json::Value& dimensions = entry["dimensions"];
-    image.width = dimensions["x"].asFloat();
-    image.height = dimensions["y"].asFloat();
+    image.width = ImageFloat(dimensions["x"], beyond);
+    image.height = ImageFloat(dimensions["y"], beyond);
     image.pixelsPerUnit = entry["pixelsPerUnit"].asUInt();
     const Json::Value& uv = entry["uv"];
-    image.uvLeft = uv[0]["x"].asFloat();
-    image.uvTop = uv[0]["y"].asFloat();
-    image.uvRight = uv[1]["x"].asFloat();
-    image.uvBottom = uv[1]["y"].asFloat();
+    image.uvLeft = ImageFloat(uv[0]["x"], beyond);
+    image.uvTop = ImageFloat(uv[0]["y"], beyond);
+    image.uvRight = ImageFloat(uv[1]["x"], beyond);
+    image.uvBottom = ImageFloat(uv[1]["y"], beyond);
+    return beyond;
 }
 
 } // namespace
@@ -44,8 +60,11 @@ void Game::LoadImageSheet(const std::string&, const std::string& path, void*) {
         const std::string name = nameValue.asString();
         const std::string textureName = entry["texture"].asString();
         ConsoleInfo("", "  " + name);
-        WriteImage(resources->images[name], name, TextureNamed(resources->textures, textureName),
-                   entry);
+        if (WriteImage(resources->images[name], name,
+                       TextureNamed(resources->textures, textureName), entry)) {
+            ConsoleWarning("Image " + name + " has a size or texture coordinate beyond the floats",
+                           "Each such value reads as 0.");
+        }
         if (resources->images[name].pixelsPerUnit == 0) {
             ConsoleWarning("Image " + name + " has no \"pixelsPerUnit\"",
                            "It reads as 0 pixels per unit, so the image has no size in the world.");

@@ -133,15 +133,9 @@ Vector2 Camera::ScreenToWorld(Vector2 pixel, float width, float height) const {
     return {m[0] * viewX + m[1] * viewY + m[2], m[3] * viewX + m[4] * viewY + m[5]};
 }
 
-bool Camera::MayShow(Vector2 centre, Vector2 boxSize, float width, float height) const {
+ViewReach Camera::Reach(float width, float height) const {
     const Vector2 extent = ViewExtent(width, height);
-    const float halfWidth = extent.x * size * 0.5f;
-    const float halfHeight = extent.y * size * 0.5f;
-    const float dx = centre.x - transform.translation.x;
-    const float dy = centre.y - transform.translation.y;
-    const float reachX = boxSize.x * 0.5f + halfWidth;
-    const float reachY = boxSize.y * 0.5f + halfHeight;
-    return dx * dx + dy * dy <= reachX * reachX + reachY * reachY;
+    return {transform.translation, extent.x * size * 0.5f, extent.y * size * 0.5f};
 }
 
 } // namespace Trel

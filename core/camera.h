@@ -17,6 +17,24 @@ class Entity;
 // 16:9 extent.
 Vector2 ViewExtent(float width, float height);
 
+// How far a camera's view reaches in a window, measured once for testing
+// many boxes against it.
+struct ViewReach {
+    Vector2 centre;
+    float halfWidth = 0.0f;
+    float halfHeight = 0.0f;
+
+    // Whether a box of the given size centred at `centre` may show: a
+    // circle test whose radius sums the box's and the view's half extents.
+    bool MayShow(Vector2 boxCentre, Vector2 boxSize) const {
+        const float dx = boxCentre.x - centre.x;
+        const float dy = boxCentre.y - centre.y;
+        const float reachX = boxSize.x * 0.5f + halfWidth;
+        const float reachY = boxSize.y * 0.5f + halfHeight;
+        return dx * dx + dy * dy <= reachX * reachX + reachY * reachY;
+    }
+};
+
 // A space's view of the world: where it looks (the transform's translation
 // and rotation; its own scale is unused), how much it shows, and the shake
 // displacement drawn on top.
@@ -70,10 +88,14 @@ class Camera {
     // The world point at a client pixel of a width x height window (y down).
     Vector2 ScreenToWorld(Vector2 pixel, float width, float height) const;
 
-    // Whether a box of the given size centred at `centre` may show: a
-    // circle test whose radius sums the box's and the view's half extents,
-    // against the unshaken camera position.
-    bool MayShow(Vector2 centre, Vector2 boxSize, float width, float height) const;
+    // The view's reach in a width x height window, around the unshaken
+    // camera position.
+    ViewReach Reach(float width, float height) const;
+    // Whether a box of the given size centred at `centre` may show (see
+    // ViewReach).
+    bool MayShow(Vector2 centre, Vector2 boxSize, float width, float height) const {
+        return Reach(width, height).MayShow(centre, boxSize);
+    }
 
     // The run's camera template: built on the first frame, released at
     // shutdown. Its objects hold the camera's address; the space that owns

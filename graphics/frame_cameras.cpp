@@ -63,11 +63,6 @@ Matrix4 ProjectionMatrix(float width, float height) {
     return {1.0f / extent.x, 0, 0, 0, 0, 1.0f / extent.y, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }
 
-bool FrameCameras::CanDraw(int32_t cameraIndex) const {
-    return cameraIndex >= 0 && static_cast<size_t>(cameraIndex) < drawable.size() &&
-           drawable[static_cast<size_t>(cameraIndex)];
-}
-
 Vector2 FrameCameras::WorldToPixels(int32_t cameraIndex, Vector2 world, float width,
                                     float height) const {
     const Matrix4& m = matrices[static_cast<size_t>(cameraIndex) + 1];

@@ -35,7 +35,10 @@ struct FrameCameras {
     // (a camera of size 0), which would otherwise divide by zero on the GPU.
     std::array<bool, cameraMatrixCount - 1> drawable;
 
-    bool CanDraw(int32_t cameraIndex) const;
+    bool CanDraw(int32_t cameraIndex) const {
+        return cameraIndex >= 0 && static_cast<size_t>(cameraIndex) < drawable.size() &&
+               drawable[static_cast<size_t>(cameraIndex)];
+    }
     // Client pixels (y down) of a world point seen through a drawable camera.
     Vector2 WorldToPixels(int32_t cameraIndex, Vector2 world, float width, float height) const;
 };

@@ -21,7 +21,11 @@ class SpawnRandom {
   public:
     // Uniform in [0, 1].
     float Unit() { return static_cast<float>(engine_()) * 0x1p-32f; }
-    float Between(float low, float high) { return Unit() * (high - low) + low; }
+    // Worked in double, so that the span of two finite bounds never
+    // overflows to a value that is not finite.
+    float Between(float low, float high) {
+        return static_cast<float>(Unit() * (static_cast<double>(high) - low) + low);
+    }
 
   private:
     static std::mt19937& ThreadEngine() {
@@ -55,10 +59,11 @@ uint32_t ParticlesDue(float rate, float dt, uint32_t limit) {
     return due >= static_cast<float>(limit) ? limit : static_cast<uint32_t>(due);
 }
 
-// Infinite or not-a-number lifetimes become the longest finite one and no
-// lifetime, so that ageing never computes a fraction that is not a number.
-float UsableLifetime(float lifetime) {
-    return std::isnan(lifetime) ? 0.0f : std::min(lifetime, FLT_MAX);
+// A lifetime bound as the floats can count it: an infinite one is the
+// longest finite one of its sign and one that is not a number is 0, so that
+// no lifetime drawn between two bounds, nor its age, is ever not a number.
+float FiniteLifetime(float bound) {
+    return std::isnan(bound) ? 0.0f : std::clamp(bound, -FLT_MAX, FLT_MAX);
 }
 
 } // namespace
@@ -135,7 +140,8 @@ void ParticleEmitter::Emit(Vector2 ownerAt, float dt) {
                           random.Between(minEndColor.b, maxEndColor.b),
                           random.Between(minEndColor.a, maxEndColor.a)};
         // A lifetime of 0 or less ends in the first ageing that passes time.
-        const float lifetime = UsableLifetime(random.Between(minLifeTime, maxLifeTime));
+        const float lifetime =
+            random.Between(FiniteLifetime(minLifeTime), FiniteLifetime(maxLifeTime));
         const float inverse = 1.0f / lifetime;
         p.remaining[i] = lifetime;
         p.inverseLifetimes[i] = lifetime > 0.0f && std::isfinite(inverse) ? inverse : 0.0f;

@@ -112,13 +112,66 @@ bool Sprite::IsOnScreen(const Space& space, const Entity& entity) {
     return MayShow(space.camera, centre, size);
 }
 
+// What every sprite of one pass shares. No script runs during a pass, so
+// the window, the cameras and the clock hold still for all of it.
+struct Sprite::Pass {
+    explicit Pass(RenderBuffer& into) : buffer(into) {}
+
+    RenderBuffer& buffer;
+    // How far the simulation has run into the next step.
+    float stepFraction = stepAccumulator / fixedStep;
+    // Without a window height the view cannot be measured and every sprite
+    // may show.
+    bool measurable = game->window && game->window->height > 0;
+    const Space* reachOf = nullptr;
+    ViewReach reach;
+
+    const ViewReach& ReachOf(const Space& space) {
+        if (reachOf != &space) {
+            reachOf = &space;
+            reach = space.camera.Reach(static_cast<float>(game->window->width),
+                                       static_cast<float>(game->window->height));
+        }
+        return reach;
+    }
+};
+
 void Sprite::Update(float) {
     Entity* owner = this->owner.Get();
-    if (!owner || !owner->space)
+    if (!owner)
+        return;
+    Pass pass(game->WriteBuffer());
+    Draw(*owner, pass);
+}
+
+void Sprite::UpdateAll(float) {
+    ComponentPool<Sprite>& sprites = MutablePool();
+    Pass pass(game->WriteBuffer());
+    // Entities lie scattered on the heap: asking for those a few sprites
+    // ahead overlaps their fetches instead of waiting on each in turn.
+    constexpr size_t ahead = 8;
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        if (i + ahead < sprites.size()) {
+            const HandleCell<Entity>* cell = sprites[i + ahead].owner.Cell();
+            if (cell && cell->object) {
+                __builtin_prefetch(&cell->object->space);
+                __builtin_prefetch(&cell->object->transform.rotation);
+            }
+        }
+        Sprite& sprite = sprites[i];
+        if (!sprite.alive)
+            continue;
+        if (Entity* owner = sprite.owner.Get())
+            sprite.Draw(*owner, pass);
+    }
+}
+
+void Sprite::Draw(Entity& owner, Pass& pass) {
+    if (!owner.space)
         return;
     if (!ownerChecked) {
-        hasRigidBody = owner->HasComponent("RigidBody");
-        isParallax = owner->name == "Parallax";
+        hasRigidBody = owner.HasComponent("RigidBody");
+        isParallax = owner.name == "Parallax";
         ownerChecked = true;
     }
     if (image.empty())
@@ -132,8 +185,8 @@ void Sprite::Update(float) {
                 return;
         }
     }
-    const Space& space = *owner->space;
-    Transform& transform = owner->transform;
+    const Space& space = *owner.space;
+    Transform& transform = owner.transform;
     if (!transform.hasPrevious) {
         transform.ResetPrevious();
         transform.hasPrevious = true;
@@ -143,8 +196,7 @@ void Sprite::Update(float) {
     Vector2 scale = transform.scale;
     const float rotation = transform.rotation;
     if (tweening && !isParallax && !space.paused && !suspendTweening) {
-        // How far the simulation has run into the next step.
-        const float a = stepAccumulator / fixedStep;
+        const float a = pass.stepFraction;
         position.x = transform.previousTranslation.x * (1.0f - a) + transform.translation.x * a;
         position.y = transform.previousTranslation.y * (1.0f - a) + transform.translation.y * a;
         scale.x = transform.previousScale.x * (1.0f - a) + transform.scale.x * a;
@@ -160,18 +212,23 @@ void Sprite::Update(float) {
     Vector2 centre;
     Vector2 size;
     Footprint(*imageRecord, position, scale, &centre, &size);
-    if (!MayShow(space.camera, centre, size) || !visible || !(color.a >= minimumAlpha))
+    // A mirrored entity has a negative scale and reaches as far.
+    if (pass.measurable &&
+        !pass.ReachOf(space).MayShow(centre, {std::fabs(size.x), std::fabs(size.y)}))
+        return;
+    if (!visible || !(color.a >= minimumAlpha))
         return;
     if (brightness > maximumBrightness)
         brightness = maximumBrightness;
     try {
-        Queue(*owner, centre, size, rotation);
+        Queue(owner, pass.buffer, centre, size, rotation);
     } catch (const std::exception& failure) {
         std::cout << failure.what() << std::endl;
     }
 }
 
-void Sprite::Queue(Entity& owner, Vector2 centre, Vector2 size, float rotation) {
+void Sprite::Queue(Entity& owner, RenderBuffer& buffer, Vector2 centre, Vector2 size,
+                   float rotation) {
     const Space& space = *owner.space;
     if (neighboursAt != owner.componentChanges) {
         bloom = owner.GetComponent("BloomEffect");
@@ -180,10 +237,10 @@ void Sprite::Queue(Entity& owner, Vector2 centre, Vector2 size, float rotation) 
     }
     const float bloomThreshold = bloom ? bloom->GetFloat("threshold") : 1.0f;
     const bool blurred = blur ? blur->GetBool("active") : false;
-    game->WriteBuffer().sprites.emplace_back(
-        imageRecord, centre.x, centre.y, size.x, size.y, rotation, space.depthOffset + depth, color,
-        uvLeft, uvTop, uvRight, uvBottom, flipX, flipY, space.index, glowEnabled, glowColor,
-        brightness, static_cast<bool>(bloom), bloomThreshold, blurred);
+    buffer.sprites.emplace_back(imageRecord, centre.x, centre.y, size.x, size.y, rotation,
+                                space.depthOffset + depth, color, uvLeft, uvTop, uvRight, uvBottom,
+                                flipX, flipY, space.index, glowEnabled, glowColor, brightness,
+                                static_cast<bool>(bloom), bloomThreshold, blurred);
 }
 
 } // namespace Trel

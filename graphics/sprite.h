@@ -11,11 +11,12 @@
 namespace Trel {
 
 struct Image;
+struct RenderBuffer;
 
 // Draws its entity's image: once a frame it selects the image its "image"
 // property names, places it between the last two physics states, and queues
 // one draw record unless it is off camera, hidden or transparent.
-class Sprite : public SystemComponent<Sprite> {
+class Sprite final : public SystemComponent<Sprite> {
   public:
     // Glow intensities above this are lowered to it when drawn.
     static constexpr float maximumBrightness = 5.0f;
@@ -29,6 +30,9 @@ class Sprite : public SystemComponent<Sprite> {
     void Initialize() override;
     void Shutdown() override;
     void Update(float dt) override;
+    // Updates every alive sprite whose entity exists, in pool order, as
+    // Update would one by one.
+    static void UpdateAll(float dt);
 
     // Selects the image of that name from the game's image map; a name the
     // map lacks is reported and leaves the selection as it was.
@@ -89,7 +93,9 @@ class Sprite : public SystemComponent<Sprite> {
     std::string currentImage;
 
   private:
-    void Queue(Entity& owner, Vector2 centre, Vector2 size, float rotation);
+    struct Pass;
+    void Draw(Entity& owner, Pass& pass);
+    void Queue(Entity& owner, RenderBuffer& buffer, Vector2 centre, Vector2 size, float rotation);
 };
 
 } // namespace Trel

@@ -34,8 +34,33 @@ static_assert(offsetof(SpriteInstance, glow) == 56);
 static_assert(offsetof(SpriteInstance, glowIntensity) == 72);
 static_assert(offsetof(SpriteInstance, glowEnabled) == 76);
 
-// The instance of a sprite record.
-SpriteInstance MakeSpriteInstance(const SpriteDrawRecord& record);
+// What an instance that does not glow carries as its glow colour.
+inline constexpr Color noGlow{0.0f, 0.0f, 0.0f, 1.0f};
+
+// A flip swaps the two corners' coordinates on its axis, so the quad samples
+// its rectangle mirrored.
+inline void SetSpriteCorners(SpriteInstance& instance, float left, float top, float right,
+                             float bottom, bool flipX, bool flipY) {
+    instance.uvOne = {flipX ? right : left, flipY ? bottom : top};
+    instance.uvTwo = {flipX ? left : right, flipY ? top : bottom};
+}
+
+// The instance of a sprite record (made for every sprite of every frame).
+inline SpriteInstance MakeSpriteInstance(const SpriteDrawRecord& record) {
+    SpriteInstance instance;
+    instance.color = record.color;
+    instance.translation = {record.x, record.y};
+    instance.scale = {record.width, record.height};
+    instance.rotation = record.rotation;
+    SetSpriteCorners(instance, record.uvLeft, record.uvTop, record.uvRight, record.uvBottom,
+                     record.flipX, record.flipY);
+    instance.cameraIndex = static_cast<uint32_t>(record.cameraIndex);
+    instance.glow = record.glowEnabled ? record.glowColor : noGlow;
+    // Also 0 for a brightness that is not a number.
+    instance.glowIntensity = record.brightness > 0.0f ? record.brightness : 0.0f;
+    instance.glowEnabled = record.glowEnabled ? 1u : 0u;
+    return instance;
+}
 // The instance of the particle at `index` of the particle lists, drawn by a
 // particles record (index within the record's run).
 SpriteInstance MakeParticleInstance(const ParticleLists& particles, const SpriteDrawRecord& record,

@@ -43,13 +43,16 @@ inline Vector2 Cross(float w, Vector2 r) {
 inline float Length(Vector2 a) {
     return std::sqrt(Dot(a, a));
 }
-// Divided by its length; a zero vector stays zero.
+// Divided by its length; a zero vector stays zero. The length is taken in
+// double, where the squares of floats neither overflow (an edge longer than
+// about 1e19) nor vanish (one shorter than about 1e-19).
 inline Vector2 Normalized(Vector2 a) {
-    const float length = Length(a);
-    if (length == 0.0f)
+    const double x = a.x;
+    const double y = a.y;
+    const double length = std::sqrt(x * x + y * y);
+    if (length == 0.0)
         return a;
-    const float inverse = 1.0f / length;
-    return {a.x * inverse, a.y * inverse};
+    return {static_cast<float>(x / length), static_cast<float>(y / length)};
 }
 inline bool IsFinite(Vector2 a) {
     return std::isfinite(a.x) && std::isfinite(a.y);

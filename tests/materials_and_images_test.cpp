@@ -128,6 +128,42 @@ TEST(ImageSheets, AnImageWithoutPixelsPerUnitIsWarnedAbout) {
     EXPECT_EQ(Count(out, "Image sized"), 0) << out;
 }
 
+// Sizes and texture coordinates beyond the floats read as 0, with one
+// warning for the image; the largest floats are kept.
+TEST(ImageSheets, SizesAndCoordinatesBeyondTheFloatsReadAsZero) {
+    ContentHarness h;
+    h.data.AddFile("Images/sheet.json", R"({"images": [
+        {"name": "vast", "texture": "t", "dimensions": {"x": 1e39, "y": -1e39},
+         "pixelsPerUnit": 8, "uv": [{"x": -1e39, "y": 0.5}, {"x": 1e300, "y": 1}]},
+        {"name": "largest", "texture": "t", "dimensions": {"x": 3e38, "y": -3e38},
+         "pixelsPerUnit": 4294967295, "uv": [{"x": -3e38, "y": 0}, {"x": 3e38, "y": 1}]}
+    ]})");
+    const std::string out = h.LoadImages();
+    const auto& images = h.game.resources->images;
+    struct Case {
+        const char* name;
+        float width, height, uvLeft, uvTop, uvRight;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"vast", 0, 0, 0, 0.5f, 0, 1},
+        {"largest", 3e38f, -3e38f, -3e38f, 0, 3e38f, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(images.count(c.name), 1u) << c.name << "\n" << out;
+        const Image& image = images.at(c.name);
+        EXPECT_EQ(image.width, c.width) << c.name;
+        EXPECT_EQ(image.height, c.height) << c.name;
+        EXPECT_EQ(image.uvLeft, c.uvLeft) << c.name;
+        EXPECT_EQ(image.uvTop, c.uvTop) << c.name;
+        EXPECT_EQ(image.uvRight, c.uvRight) << c.name;
+        EXPECT_EQ(Count(out, std::string("Image ") + c.name +
+                                 " has a size or texture coordinate beyond the floats"),
+                  c.warnings)
+            << out;
+    }
+}
+
 TEST(ImageSheets, AMissingTextureIsFiledAsNone) {
     ContentHarness h;
     h.data.AddFile("Images/sheet.json",

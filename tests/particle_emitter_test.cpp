@@ -280,14 +280,13 @@ TEST_F(EmitterWorld, LifetimesWithoutAnInverseAgeWithoutNaN) {
     };
     const float infinity = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {0.0f, 1.0f, 0},      // at its end at once; the first time that passes ends it
-        {-0.0f, 1.0f, 0},     // so is one of -0
-        {1e-40f, 1.0f, 0},    // its inverse is not finite
-        {1e-38f, 0.0f, 0},    // its inverse is, and a frame ends it
-        {nan, 1.0f, 0},       // no lifetime at all
-        {-infinity, 1.0f, 0}, // a range of -infinity to -infinity is not a number,
-        {infinity, 1.0f, 0},  // nor is one of infinity to infinity
-        {1e38f, 0.0f, 1},     // the longest lifetimes live
+        {0.0f, 1.0f, 0},     // at its end at once; the first time that passes ends it
+        {-0.0f, 1.0f, 0},    // so is one of -0
+        {1e-40f, 1.0f, 0},   // its inverse is not finite
+        {1e-38f, 0.0f, 0},   // its inverse is, and a frame ends it
+        {nan, 1.0f, 0},      // no lifetime at all
+        {infinity, 0.0f, 1}, // the longest finite one, which lives
+        {1e38f, 0.0f, 1},    // the longest lifetimes live
     };
     for (const Case& c : cases) {
         ParticleEmitter& emitter = Make([&](ParticleEmitter& e) {
@@ -305,6 +304,40 @@ TEST_F(EmitterWorld, LifetimesWithoutAnInverseAgeWithoutNaN) {
         EXPECT_EQ(p.aliveCount, c.aliveAfterAFrame) << c.lifetime;
         emitter.owner->Destroy();
     }
+}
+
+// Ranges as wide as the floats, or wider: what a particle draws from them
+// is finite (velocities, scales and colours from finite bounds; lifetimes
+// from any bounds), and so is its age.
+TEST_F(EmitterWorld, RangesAsWideAsTheFloatsDrawFiniteValues) {
+    const float big = std::numeric_limits<float>::max();
+    const float infinity = std::numeric_limits<float>::infinity();
+    ParticleEmitter& emitter = Make([&](ParticleEmitter& e) {
+        e.numParticles = 200;
+        e.emitRate = 1e6f;
+        e.minLifeTime = -infinity;
+        e.maxLifeTime = infinity;
+        e.minVelocity = {-big, -big};
+        e.maxVelocity = {big, big};
+        e.minScalar = -big;
+        e.maxScalar = big;
+        e.minStartColor = {-big, -big, -big, -big};
+        e.maxStartColor = {big, big, big, big};
+    });
+    emitter.Emit({0, 0}, frameTime);
+    const ParticleArrays& p = emitter.particles;
+    ASSERT_EQ(p.aliveCount, 199u);
+    for (uint32_t i = 0; i < p.aliveCount; ++i) {
+        ASSERT_TRUE(std::isfinite(p.remaining[i])) << i;
+        ASSERT_TRUE(std::isfinite(p.velocities[i].x) && std::isfinite(p.velocities[i].y)) << i;
+        ASSERT_TRUE(std::isfinite(p.scales[i].x)) << i;
+        ASSERT_TRUE(std::isfinite(p.startColors[i].a)) << i;
+    }
+    // Those of a negative lifetime end in the first ageing.
+    emitter.Age(0.0f);
+    ASSERT_GT(p.aliveCount, 0u);
+    for (uint32_t i = 0; i < p.aliveCount; ++i)
+        ASSERT_TRUE(std::isfinite(p.ageFractions[i])) << i;
 }
 
 TEST_F(EmitterWorld, ADeadParticleTakesEveryValueOfTheLastLiveOne) {

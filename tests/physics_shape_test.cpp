@@ -1,10 +1,12 @@
 #include "core/transform.h"
 #include "physics/body.h"
 #include "physics/shape.h"
+#include "physics/vector_math.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace Trel {
 namespace {
@@ -105,6 +107,39 @@ TEST(PhysicsShape, PolygonGeometry) {
     notched.Set({{0, 0}, {2, 0}, {2, 2}, {1, 1}, {0, 2}});
     EXPECT_FALSE(notched.IsClockwise());
     EXPECT_FALSE(notched.IsConvexCounterClockwise());
+}
+
+// A direction is a unit vector whatever the size of the vector it comes
+// from, within the finite floats; a polygon's normals follow.
+TEST(PhysicsShape, DirectionsAreUnitVectorsAtEverySize) {
+    struct Case {
+        Vector2 from;
+        Vector2 direction;
+    };
+    const float big = std::numeric_limits<float>::max();
+    const Case cases[] = {
+        {{3, 4}, {0.6f, 0.8f}},
+        {{3e19f, -4e19f}, {0.6f, -0.8f}},
+        {{big, big}, {0.70710678f, 0.70710678f}},
+        {{-big, 0}, {-1, 0}},
+        {{3e-25f, 4e-25f}, {0.6f, 0.8f}},
+        {{1e-45f, 0}, {1, 0}},
+        {{0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const Vector2 direction = Normalized(c.from);
+        EXPECT_NEAR(direction.x, c.direction.x, 1e-6f) << c.from.x << " " << c.from.y;
+        EXPECT_NEAR(direction.y, c.direction.y, 1e-6f) << c.from.x << " " << c.from.y;
+    }
+    for (const float size : {1e-25f, 1e25f, 1e38f}) {
+        Polygon square;
+        square.Set({{0, 0}, {size, 0}, {size, size}, {0, size}});
+        const Vector2 outward[] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(square.normals[i].x, outward[i].x) << size << " " << i;
+            EXPECT_FLOAT_EQ(square.normals[i].y, outward[i].y) << size << " " << i;
+        }
+    }
 }
 
 TEST(PhysicsBody, IntegrationOfOneStep) {

@@ -469,6 +469,16 @@ TEST(CollisionStep, PairingFindsWhatTestingAllPairsFinds) {
 namespace Trel {
 namespace {
 
+// The friction direction as the solver's lanes take it: divided by its
+// length in single precision, zero left as it is.
+Vector2 SolverTangent(Vector2 a) {
+    const float length = std::sqrt(a.x * a.x + a.y * a.y);
+    if (length == 0.0f)
+        return a;
+    const float inverse = 1.0f / length;
+    return {a.x * inverse, a.y * inverse};
+}
+
 // The solver's rules one contact at a time, pair by pair in list order.
 void ReferenceImpulse(Manifold& m, const SolverPair& pair) {
     Body& A = *pair.a.body;
@@ -499,7 +509,7 @@ void ReferenceImpulse(Manifold& m, const SolverPair& pair) {
         if (!pair.hasFriction)
             continue;
         const Vector2 vt = B.velocity + Cross(wB, rB) - (A.velocity + Cross(A.angularVelocity, rA));
-        const Vector2 t = Normalized(vt - n * Dot(vt, n));
+        const Vector2 t = SolverTangent(vt - n * Dot(vt, n));
         const float jt = -Dot(t, vt) * point.inverseCountK;
         const float mu = pair.friction;
         const Vector2 F = std::fabs(jt) < mu * d ? t * jt : t * (-d) * mu;

@@ -272,6 +272,23 @@ TEST_F(SpriteWorld, SpritesOffTheViewOfTheWindowAreCulled) {
     EXPECT_EQ(Frame().size(), 1u);
 }
 
+TEST_F(SpriteWorld, EverySpriteIsCulledByItsOwnSpacesCamera) {
+    // In pool order the spaces alternate, so no sprite is measured against
+    // the camera of the sprite before it.
+    Space& far = t.game->CreateSpace("far");
+    far.camera.transform.translation.x = 100.0f;
+    Make("block", "main off").transform.translation.x = 100.0f;
+    Make("block", "far on", &far).transform.translation.x = 100.0f;
+    Make("block", "main on");
+    Make("block", "far off", &far);
+    const std::vector<SpriteDrawRecord> drawn = Frame();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].cameraIndex, far.index);
+    EXPECT_EQ(drawn[0].x, 100.0f);
+    EXPECT_EQ(drawn[1].cameraIndex, space->index);
+    EXPECT_EQ(drawn[1].x, 0.0f);
+}
+
 TEST_F(SpriteWorld, HiddenAndNearlyTransparentSpritesAreNotDrawn) {
     struct Case {
         bool visible;
