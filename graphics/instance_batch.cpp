@@ -29,30 +29,33 @@ void BuildInstanceBatches(const RenderBuffer& buffer, const FrameCameras& camera
     // per run, not per sprite.
     const Image* glowOf = nullptr;
     GraphicsHandle glowTexture;
-    const auto add = [&frame](const std::array<GraphicsHandle, 2>& textures, bool glow,
-                              bool additive) {
-        std::vector<InstanceBatch>& batches = frame.batches;
-        if (batches.empty() || batches.back().textures != textures || batches.back().glow != glow ||
-            batches.back().additive != additive)
-            batches.push_back(
-                {static_cast<uint32_t>(frame.instances.size()), 0, textures, glow, additive});
-        return &batches.back();
+    std::vector<SpriteInstance>& instances = frame.instances;
+    std::vector<InstanceBatch>& batches = frame.batches;
+    // The batch the next instance joins when it binds the same textures the
+    // same way; null until the first.
+    InstanceBatch* batch = nullptr;
+    const auto join = [&](const std::array<GraphicsHandle, 2>& textures, bool glow, bool additive) {
+        if (!batch || batch->textures != textures || batch->glow != glow ||
+            batch->additive != additive)
+            batch = &batches.emplace_back(InstanceBatch{static_cast<uint32_t>(instances.size()), 0,
+                                                        textures, glow, additive});
     };
     const ParticleLists& particles = buffer.particles;
     const size_t particleCount = std::min({particles.positions.size(), particles.colors.size(),
                                            particles.scales.size(), particles.rotations.size()});
+    instances.reserve(buffer.sprites.size() + particleCount);
     buffer.ForEachInDrawOrder([&](const SpriteDrawRecord& record) {
         if (!record.image || record.image->texture == noHandle ||
             !cameras.CanDraw(record.cameraIndex))
             return;
-        if (record.isParticles) {
+        if (record.isParticles) [[unlikely]] {
             const size_t first = std::min<size_t>(record.particleFirst, particleCount);
             const size_t end = std::min<size_t>(first + record.particleCount, particleCount);
             if (first == end)
                 return;
-            InstanceBatch* batch = add({record.image->texture, noHandle}, false, record.additive);
+            join({record.image->texture, noHandle}, false, record.additive);
             for (size_t i = first; i < end; ++i)
-                frame.instances.push_back(MakeParticleInstance(particles, record, i));
+                instances.push_back(MakeParticleInstance(particles, record, i));
             batch->count += static_cast<uint32_t>(end - first);
             return;
         }
@@ -64,8 +67,8 @@ void BuildInstanceBatches(const RenderBuffer& buffer, const FrameCameras& camera
             }
             textures[1] = glowTexture;
         }
-        InstanceBatch* batch = add(textures, record.glowEnabled, false);
-        frame.instances.push_back(MakeSpriteInstance(record));
+        join(textures, record.glowEnabled, false);
+        instances.push_back(MakeSpriteInstance(record));
         batch->count += 1;
     });
 }

@@ -60,9 +60,9 @@ class Sprite final : public SystemComponent<Sprite> {
     static void BindScript(v8::Isolate* isolate);
     static void ReleaseScriptTemplate();
 
-    // What a frame reads of every sprite comes first, before the name of
-    // the selected image.
-    std::string image;
+    // What a frame reads of every sprite comes first, packed onto as few
+    // cache lines as it takes; the name of the selected image, read only
+    // after a write, comes last.
     // Set whenever the property table reaches "image", as every script and
     // data write does: only then may it differ from the selection.
     bool imageReached = true;
@@ -77,18 +77,19 @@ class Sprite final : public SystemComponent<Sprite> {
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     bool tweening = true;
     bool glowEnabled = false;
-    Color glowColor{1.0f, 1.0f, 1.0f, 1.0f};
-    float brightness = 0.0f;
     // What the owner was at the first update after Initialize.
     bool hasRigidBody = false;
     bool ownerChecked = false;
+    Color glowColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float brightness = 0.0f;
     bool isParallax = false;
+    std::optional<uint32_t> neighboursAt;
     const Image* imageRecord = nullptr;
     // The owner's bloom and blur effects, found by name again only once its
     // components changed.
     Handlet<Component> bloom;
     Handlet<Component> blur;
-    std::optional<uint32_t> neighboursAt;
+    std::string image;
     // The name of the image last selected: the key it was found under.
     std::string currentImage;
 
