@@ -95,7 +95,7 @@ class KeptHandleBase {
 // Releasing it takes the lock on the isolate it belongs to; when that
 // isolate is already gone (an object that outlives its run), releasing does
 // nothing, since the handle's storage went with the isolate. Get and Set
-// are for code that includes script/script_engine.h.
+// are for code that includes script/script_engine.h, and so is Holds.
 template <class T> class KeptHandle : public KeptHandleBase {
   public:
     KeptHandle() = default;
@@ -103,6 +103,8 @@ template <class T> class KeptHandle : public KeptHandleBase {
     KeptHandle& operator=(KeptHandle&&) noexcept = default;
 
     v8::Local<T> Get(v8::Isolate* isolate) const;
+    // Whether it holds `value`; makes no handle.
+    bool Holds(v8::Local<T> value) const;
     // Holds `value`, releasing whatever was held before.
     void Set(v8::Isolate* isolate, v8::Local<T> value);
 };
@@ -119,7 +121,7 @@ class ScriptType {
 
     // Gives a template's instances the engine's internal fields.
     static void Prepare(v8::Local<v8::ObjectTemplate> instanceTemplate);
-    // Marks an instance as this type's.
+    // Marks a new instance as this type's, bound to nothing.
     void Stamp(v8::Local<v8::Object> instance) const;
     // Whether `value` is an instance this type stamped; nothing else may have
     // its internal fields read.

@@ -28,7 +28,7 @@ Animator* AnimatorIn(v8::Local<v8::Value> value) {
 namespace calls {
 
 void Set(const Method& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     const std::string name = ToStdString(info.GetIsolate(), info[0]);
     if (Animator* animator = AnimatorIn(info.Holder())) {
         animator->Clear();
@@ -37,20 +37,20 @@ void Set(const Method& info) {
 }
 
 void Queue(const Method& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     const std::string name = ToStdString(info.GetIsolate(), info[0]);
     if (Animator* animator = AnimatorIn(info.Holder()))
         animator->Queue(name);
 }
 
 void Clear(const Method& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     if (Animator* animator = AnimatorIn(info.Holder()))
         animator->Clear();
 }
 
 void HasFlag(const Method& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     const std::string flag = ToStdString(info.GetIsolate(), info[0]);
     const Animator* animator = AnimatorIn(info.Holder());
     if (!animator)
@@ -61,19 +61,19 @@ void HasFlag(const Method& info) {
 }
 
 void GetAnimationDone(v8::Local<v8::Name>, const Getter& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     if (const Animator* animator = AnimatorIn(info.Holder()))
         info.GetReturnValue().Set(animator->animationDone);
 }
 
 void GetAnimationCount(v8::Local<v8::Name>, const Getter& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     if (const Animator* animator = AnimatorIn(info.Holder()))
         info.GetReturnValue().Set(static_cast<int32_t>(animator->queue.size()));
 }
 
 void GetFrame(v8::Local<v8::Name>, const Getter& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     if (const Animator* animator = AnimatorIn(info.Holder()))
         info.GetReturnValue().Set(animator->frameIndex);
 }
@@ -85,7 +85,7 @@ void GetFrame(v8::Local<v8::Name>, const Getter& info) {
 template <class Item, class Make>
 void ReturnFrameArray(const Getter& info, std::vector<Item> AnimationFrame::*list, Make make) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    ScriptEntry entry(info);
     const Animator* animator = AnimatorIn(info.Holder());
     if (!animator)
         return;

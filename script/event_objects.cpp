@@ -22,8 +22,7 @@ using Getter = v8::PropertyCallbackInfo<v8::Value>;
 // kind, or one whose dispatch is over, gives undefined.
 template <class Facts, class Body>
 void OnFacts(const Getter& info, ScriptTemplate& made, Body body) {
-    v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate, ScriptEntry::Context::Skip);
+    ScriptEntry entry(info, ScriptEntry::Context::Skip);
     if (const Facts* facts = AddressOf<Facts>(info.Holder(), made.type))
         body(*facts);
 }

@@ -31,7 +31,7 @@ void ReturnEntity(const Method& info, Entity* entity) {
 
 void Connect(const Method& info) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    ScriptEntry entry(info);
     const std::string kind = ToStdString(isolate, info[1]);
     const std::string eventName = ToStdString(isolate, info[2]);
     const v8::Local<v8::Value> owner = info[0];
@@ -68,12 +68,12 @@ void Connect(const Method& info) {
 }
 
 void FindEntityByID(const Method& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     ReturnEntity(info, game->FindEntityByID(ToInt32(info.GetIsolate(), info[0])).Get());
 }
 
 void FindEntityByLinkID(const Method& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     ReturnEntity(info, game->FindEntityByLinkID(ToInt32(info.GetIsolate(), info[0])).Get());
 }
 
@@ -82,7 +82,7 @@ bool IsGroup(int32_t group) {
 }
 
 void GetCollisionTableState(const Method& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     const int32_t a = ToInt32(info.GetIsolate(), info[0]);
     const int32_t b = ToInt32(info.GetIsolate(), info[1]);
     if (IsGroup(a) && IsGroup(b))
@@ -90,7 +90,7 @@ void GetCollisionTableState(const Method& info) {
 }
 
 void SetCollisionTableState(const Method& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     const int32_t a = ToInt32(info.GetIsolate(), info[0]);
     const int32_t b = ToInt32(info.GetIsolate(), info[1]);
     const int32_t state = ToInt32(info.GetIsolate(), info[2]);
@@ -103,13 +103,13 @@ void SetCollisionTableState(const Method& info) {
 }
 
 void GetUniqueIDFromLinkID(const Method& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     info.GetReturnValue().Set(game->GetUniqueIDFromLinkID(ToInt32(info.GetIsolate(), info[0])));
 }
 
 void CastRay(const Method& info) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    ScriptEntry entry(info);
     const std::optional<Vector2> origin = ScriptToVec2(isolate, info[0]);
     const std::optional<Vector2> direction = ScriptToVec2(isolate, info[1]);
     if (!origin || !direction)
@@ -139,7 +139,7 @@ void QuitGame(const Method&) {
 
 void PauseAllExcept(const Method& info) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    ScriptEntry entry(info);
     if (info.Length() >= 1) {
         game->PauseAllExcept(ToStdString(isolate, info[0]));
         return;
@@ -186,14 +186,13 @@ void UnpauseAllSounds(const Method&) {
 
 void FindSpaceByName(const Method& info) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    ScriptEntry entry(info);
     if (Space* space = game->FindSpaceByName(ToStdString(isolate, info[0])))
         ReturnObject(info, space->ScriptObject());
 }
 
 void GetMousePosition(const Method& info) {
-    v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    ScriptEntry entry(info);
     const Space* main = game->FindSpaceByName("main");
     if (!main)
         return;
@@ -204,12 +203,12 @@ void GetMousePosition(const Method& info) {
 }
 
 void SetDebugMessageSetting(const Method& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     game->debugMessageSetting = ToInt32(info.GetIsolate(), info[0]);
 }
 
 void LoadLevel(const Method& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     // A missing name asks for the level "undefined", which the loader then
     // reports missing.
     game->nextLevel = ToStdString(info.GetIsolate(), info[0]);
@@ -218,7 +217,7 @@ void LoadLevel(const Method& info) {
 }
 
 void DispatchEvent(const Method& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     const std::string eventName = ToStdString(info.GetIsolate(), info[0]);
     game->events->Dispatch(info[1], eventName);
 }
@@ -230,7 +229,7 @@ void GetTimeScale(v8::Local<v8::Name>, const Getter& info) {
 }
 
 void SetTimeScale(v8::Local<v8::Name>, v8::Local<v8::Value> value, const Setter& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     game->timeScale = ToFloat(info.GetIsolate(), value);
 }
 

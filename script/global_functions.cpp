@@ -12,7 +12,7 @@ namespace {
 void Print(const v8::FunctionCallbackInfo<v8::Value>& info) {
     if (info.Length() < 1)
         return;
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     // Written as it is: the script's text is never a format.
     std::cout << "JAVASCRIPT SAYS : " << ToStdString(info.GetIsolate(), info[0]);
 }
@@ -21,18 +21,18 @@ template <bool (*Check)(const std::string&)>
 void InputCheck(const v8::FunctionCallbackInfo<v8::Value>& info) {
     if (info.Length() < 1)
         return;
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     const std::string name = ToStdString(info.GetIsolate(), info[0]);
     info.GetReturnValue().Set(Check(name));
 }
 
 void ConsoleWrite(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     ConsolePrint(ToStdString(info.GetIsolate(), info[0]), ConsoleColor::grey, ConsoleColor::black);
 }
 
 void ConsoleWriteLine(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     const std::string text = ToStdString(info.GetIsolate(), info[0]);
     // A console attribute is one byte: text colour low, background high.
     const int attribute =
@@ -42,7 +42,7 @@ void ConsoleWriteLine(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 template <void (*Log)(const std::string&, const std::string&)>
 void ConsoleEntry(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     const std::string title = ToStdString(info.GetIsolate(), info[0]);
     const std::string message =
         info[1]->IsString() ? ToStdString(info.GetIsolate(), info[1]) : std::string();

@@ -71,7 +71,7 @@ template <class Info> Handlet<Component> ComponentOf(const Info& info) {
 
 template <PropertyKind kind> void GetProperty(v8::Local<v8::Name> property, const Getter& info) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    ScriptEntry entry(info);
     const std::string name = ToStdString(isolate, property);
     const Handlet<Component> handle = ComponentOf(info);
     Component* component = handle.Get();
@@ -92,12 +92,10 @@ template <PropertyKind kind> void GetProperty(v8::Local<v8::Name> property, cons
         info.GetReturnValue().Set(ScriptString(isolate, *static_cast<std::string*>(field)));
     } else if constexpr (kind == PropertyKind::Vector) {
         ReturnObject(info, MakeVectorView(entry.Entered(), VectorSource::source,
-                                          VectorSource::Target(handle.Cell(), Keys().KeyOf(name)),
-                                          info.Holder()));
+                                          VectorSource::Target(handle.Cell(), Keys().KeyOf(name))));
     } else {
         ReturnObject(info, MakeColorView(entry.Entered(), ColorSource::source,
-                                         ColorSource::Target(handle.Cell(), Keys().KeyOf(name)),
-                                         info.Holder()));
+                                         ColorSource::Target(handle.Cell(), Keys().KeyOf(name))));
     }
 }
 
@@ -133,7 +131,7 @@ template <PropertyKind kind> auto Converted(v8::Isolate* isolate, v8::Local<v8::
 template <PropertyKind kind>
 void SetProperty(v8::Local<v8::Name> property, v8::Local<v8::Value> assigned, const Setter& info) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    ScriptEntry entry(info);
     const std::string name = ToStdString(isolate, property);
     // Converting may run script that removes the component or moves it, so
     // the component is found only once the value is ready.

@@ -123,9 +123,12 @@ namespace {
 thread_local const ScriptEntry* innermostEntry = nullptr;
 } // namespace
 
+const ScriptEntry* ScriptEntry::Enclosing(v8::Isolate* isolate) const {
+    return previous_ && previous_->isolate_ == isolate ? previous_ : nullptr;
+}
+
 const ScriptEntry* ScriptEntry::Open(v8::Isolate* isolate) {
-    const ScriptEntry* enclosing =
-        previous_ && previous_->isolate_ == isolate ? previous_ : nullptr;
+    const ScriptEntry* enclosing = Enclosing(isolate);
     if (!enclosing) {
         locker_.emplace(isolate);
         isolateScope_.emplace(isolate);
@@ -134,14 +137,28 @@ const ScriptEntry* ScriptEntry::Open(v8::Isolate* isolate) {
 }
 
 ScriptEntry::ScriptEntry(v8::Isolate* isolate, Context context)
-    : isolate_(isolate), previous_(innermostEntry), enclosing_(Open(isolate)),
-      handleScope_(isolate) {
+    : isolate_(isolate), previous_(innermostEntry), enclosing_(Open(isolate)) {
+    handleScope_.emplace(isolate);
+    EnterContext(context);
+}
+
+ScriptEntry::ScriptEntry(Callback, v8::Isolate* isolate, Context context)
+    : isolate_(isolate), previous_(innermostEntry), enclosing_(Enclosing(isolate)) {
+    EnterContext(context);
+}
+
+void ScriptEntry::EnterContext(Context context) {
     innermostEntry = this;
     if (enclosing_)
         inside_ = enclosing_->inside_;
-    if (context == Context::Enter && game && game->isolate == isolate) {
-        entered_ = game->context.Get(isolate);
-        if (entered_.IsEmpty() || entered_ == inside_)
+    if (context == Context::Enter && game && game->isolate == isolate_) {
+        // Mostly an enclosing entry entered it already.
+        if (game->context.Holds(inside_)) {
+            entered_ = inside_;
+            return;
+        }
+        entered_ = game->context.Get(isolate_);
+        if (entered_.IsEmpty())
             return;
         contextScope_.emplace(entered_);
         inside_ = entered_;

@@ -2,6 +2,8 @@
 
 #include "script/script_values.h"
 
+#include <iterator>
+
 namespace Trel {
 
 namespace {
@@ -18,17 +20,21 @@ void ScriptType::Prepare(v8::Local<v8::ObjectTemplate> instanceTemplate) {
 }
 
 void ScriptType::Stamp(v8::Local<v8::Object> instance) const {
-    instance->SetInternalField(ScriptField::tag, v8::Integer::New(instance->GetIsolate(), tag_));
+    // Every word is written, the unbound ones zero: the instance stands for
+    // nothing until its caller binds it.
+    int fields[] = {ScriptField::native, ScriptField::tag, ScriptField::generation,
+                    ScriptField::source, ScriptField::key};
+    void* words[] = {nullptr, NumberWord(tag_), nullptr, nullptr, nullptr};
+    static_assert(std::size(fields) == ScriptField::count);
+    instance->SetAlignedPointerInInternalFields(ScriptField::count, fields, words);
 }
 
 bool ScriptType::Owns(v8::Local<v8::Value> value) const {
     if (value.IsEmpty() || !value->IsObject())
         return false;
     const v8::Local<v8::Object> object = value.As<v8::Object>();
-    if (object->InternalFieldCount() != ScriptField::count)
-        return false;
-    const v8::Local<v8::Value> tag = object->GetInternalField(ScriptField::tag);
-    return tag->IsInt32() && tag.As<v8::Int32>()->Value() == tag_;
+    return object->InternalFieldCount() == ScriptField::count &&
+           FieldWord(object, ScriptField::tag) == NumberWord(tag_);
 }
 
 bool IsEngineObject(v8::Local<v8::Value> value) {
@@ -36,8 +42,8 @@ bool IsEngineObject(v8::Local<v8::Value> value) {
         return false;
     const v8::Local<v8::Object> object = value.As<v8::Object>();
     return object->InternalFieldCount() == ScriptField::count &&
-           object->GetInternalField(ScriptField::tag)->IsInt32() &&
-           object->GetInternalField(ScriptField::native)->IsExternal();
+           FieldWord(object, ScriptField::tag) != nullptr &&
+           FieldWord(object, ScriptField::native) != nullptr;
 }
 
 v8::Local<v8::ObjectTemplate> ScriptTemplate::Build(v8::Isolate* isolate) {
@@ -56,20 +62,21 @@ v8::Local<v8::Object> ScriptTemplate::NewInstance(v8::Local<v8::Context> context
     return instance;
 }
 
-// Always called inside the caller's entry into the engine, which holds the
-// lock and the isolate.
+// Always called inside the caller's entry, which holds the lock, the
+// isolate and the handle scope.
 v8::Local<v8::Object> Scriptable::GetInstance(ScriptTemplate& scriptTemplate) {
     v8::Isolate* isolate = scriptIsolate;
     if (!isolate)
         return {};
-    v8::EscapableHandleScope scope(isolate);
     v8::Local<v8::Object> object = scriptObject_.Get(isolate);
+    if (!object.IsEmpty())
+        return object;
     const v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    if (object.IsEmpty() && !context.IsEmpty()) {
+    if (!context.IsEmpty()) {
         object = scriptTemplate.NewInstance(context);
         scriptObject_.Set(isolate, object);
     }
-    return scope.Escape(object);
+    return object;
 }
 
 v8::Local<v8::Object> Scriptable::KeptInstance() const {
@@ -102,20 +109,19 @@ void AddMethods(v8::Local<v8::ObjectTemplate> made, std::initializer_list<Script
 }
 
 void BindAddress(v8::Local<v8::Object> object, const ScriptType& type, void* address) {
-    type.Stamp(object);
-    object->SetInternalField(ScriptField::native, v8::External::New(object->GetIsolate(), address));
+    int fields[] = {ScriptField::tag, ScriptField::native};
+    void* words[] = {NumberWord(type.Tag()), address};
+    object->SetAlignedPointerInInternalFields(2, fields, words);
 }
 
 void UnbindAddress(v8::Local<v8::Object> object) {
-    object->SetInternalField(ScriptField::native, v8::Undefined(object->GetIsolate()));
+    object->SetAlignedPointerInInternalField(ScriptField::native, nullptr);
 }
 
 void* AddressIn(v8::Local<v8::Value> value, const ScriptType& type) {
     if (!type.Owns(value))
         return nullptr;
-    const v8::Local<v8::Value> native =
-        value.As<v8::Object>()->GetInternalField(ScriptField::native);
-    return native->IsExternal() ? native.As<v8::External>()->Value() : nullptr;
+    return FieldWord(value.As<v8::Object>(), ScriptField::native);
 }
 
 } // namespace Trel

@@ -17,8 +17,8 @@ class Component;
 // serves a newer object read as gone.
 namespace ScriptField {
 enum : int {
-    native = 0,     // v8::External: the handle cell or the object's address
-    tag = 1,        // the ScriptType's tag, a small integer
+    native = 0,     // the handle cell or the object's address
+    tag = 1,        // the ScriptType's tag
     generation = 2, // the handle cell's generation when field 0 was written
     source = 3,     // views: how the value is found inside its owner
     key = 4,        // views: which value of the owner
@@ -26,19 +26,35 @@ enum : int {
 };
 }
 
+// The fields hold raw words that the garbage collector passes over and that
+// read back without making a handle: addresses, whose low bit is clear, and
+// numbers shifted left by one so that theirs is too. Every instance of an
+// engine template has all its words written before a script can reach it
+// (zero where nothing is bound).
+static_assert(sizeof(uintptr_t) == 8, "a shifted 32-bit number must fit a word");
+inline void* NumberWord(uint32_t number) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(number) << 1);
+}
+inline uint32_t WordNumber(const void* word) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(word) >> 1);
+}
+inline void* FieldWord(v8::Local<v8::Object> object, int field) {
+    return object->GetAlignedPointerFromInternalField(field);
+}
+
 // `keeper`'s object, made from `made` on first use and bound by `bind` at
 // every hand-out; empty while the run has no such template. Needs an
-// entered context.
+// entered context. The object's handle is the only one it leaves in the
+// caller's scope: binding writes raw words.
 template <class Bind>
 v8::Local<v8::Object> HandOut(Scriptable& keeper, ScriptTemplate& made, Bind bind) {
     if (!scriptIsolate)
         return {};
-    v8::EscapableHandleScope scope(scriptIsolate);
     const v8::Local<v8::Object> object = keeper.GetInstance(made);
     if (object.IsEmpty())
         return {};
     bind(object);
-    return scope.Escape(object);
+    return object;
 }
 
 // Gives an engine object back to the calling script; an empty one (no
@@ -57,7 +73,7 @@ template <class Info> void ReturnObject(const Info& info, v8::Local<v8::Object> 
 template <auto find> class ScriptCall {
   public:
     template <class Info>
-    explicit ScriptCall(const Info& info) : entry_(info.GetIsolate()), holder_(info.Holder()) {}
+    explicit ScriptCall(const Info& info) : entry_(info), holder_(info.Holder()) {}
 
     auto Receiver() const { return find(holder_); }
     v8::Local<v8::Context> Entered() const { return entry_.Entered(); }
@@ -98,11 +114,9 @@ void BindCell(v8::Local<v8::Object> object, const ScriptType& type, HandleCell<T
     const Handlet<T> bound = CellOf<T>(object, type);
     if (bound.Cell() == cell && bound.Generation() == generation && cell)
         return;
-    v8::Isolate* isolate = object->GetIsolate();
-    type.Stamp(object);
-    object->SetInternalField(ScriptField::native, v8::External::New(isolate, cell));
-    object->SetInternalField(ScriptField::generation,
-                             v8::Integer::NewFromUnsigned(isolate, generation));
+    int fields[] = {ScriptField::tag, ScriptField::native, ScriptField::generation};
+    void* words[] = {NumberWord(type.Tag()), cell, NumberWord(generation)};
+    object->SetAlignedPointerInInternalFields(3, fields, words);
 }
 
 // The handle the object holds when it is `type`'s and bound; a handle that
@@ -113,12 +127,8 @@ template <class T> Handlet<T> CellOf(v8::Local<v8::Value> value, const ScriptTyp
     if (!type.Owns(value))
         return {};
     const v8::Local<v8::Object> object = value.As<v8::Object>();
-    const v8::Local<v8::Value> native = object->GetInternalField(ScriptField::native);
-    const v8::Local<v8::Value> generation = object->GetInternalField(ScriptField::generation);
-    if (!native->IsExternal() || !generation->IsUint32())
-        return {};
-    return Handlet<T>(static_cast<HandleCell<T>*>(native.As<v8::External>()->Value()),
-                      generation.As<v8::Uint32>()->Value());
+    return Handlet<T>(static_cast<HandleCell<T>*>(FieldWord(object, ScriptField::native)),
+                      WordNumber(FieldWord(object, ScriptField::generation)));
 }
 
 // The pooled component of type T that an object of T's template stands

@@ -118,13 +118,13 @@ Entity* IndexedEntity(const v8::FunctionCallbackInfo<v8::Value>& info) {
 }
 
 void FindEntityByName(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     if (Entity* entity = IndexedEntity(info))
         ReturnObject(info, entity->ScriptObject());
 }
 
 void FindIDByName(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     if (const Entity* entity = IndexedEntity(info))
         info.GetReturnValue().Set(entity->id);
 }

@@ -25,14 +25,13 @@ Transform* TransformOf(v8::Local<v8::Value> holder) {
 
 template <int32_t Key>
 void GetPart(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-    ScriptEntry entry(info.GetIsolate());
+    ScriptEntry entry(info);
     const TransformSource* source = nullptr;
     ViewTarget owner;
     if (!SourceOf(info.Holder(), &source, &owner) || !source->transform.resolve(owner))
         return;
     owner.key = Key;
-    const v8::Local<v8::Object> view =
-        MakeVectorView(entry.Entered(), source->part, owner, info.Holder());
+    const v8::Local<v8::Object> view = MakeVectorView(entry.Entered(), source->part, owner);
     if (!view.IsEmpty())
         info.GetReturnValue().Set(view);
 }

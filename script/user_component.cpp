@@ -71,7 +71,7 @@ bool ReadInitialize(v8::Isolate* isolate, v8::Local<v8::Context> context,
 
 void AddProperty(const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::Isolate* isolate = info.GetIsolate();
-    ScriptEntry entry(isolate);
+    ScriptEntry entry(info);
     const std::string name = ToStdString(isolate, info[0]);
     const auto kind = static_cast<PropertyKind>(ToLow32Bits(isolate, info[1]));
     // Found only now: the conversions may have run script that removed it.

@@ -3,17 +3,31 @@
 #include "core/game.h"
 #include "script/script_values.h"
 
-#include <vector>
+#include <iterator>
 
 namespace Trel {
 
 namespace {
 
-const ScriptType vectorViewType("Vector2");
-const ScriptType colorViewType("Color");
-// The instance templates of the run's view classes.
-KeptHandle<v8::ObjectTemplate> vectorViews;
-KeptHandle<v8::ObjectTemplate> colorViews;
+// One of the run's view classes: its instance template, and its first
+// instance, never handed out, of which every view is a copy: copying an
+// object is quicker than instantiating a template.
+struct ViewClass {
+    explicit ViewClass(const char* name) : type(name) {}
+    void Release() {
+        instances.Reset();
+        model.Reset();
+    }
+
+    const ScriptType type;
+    KeptHandle<v8::ObjectTemplate> instances;
+    KeptHandle<v8::Object> model;
+};
+
+ViewClass vectorViews("Vector2");
+ViewClass colorViews("Color");
+const ScriptType& vectorViewType = vectorViews.type;
+const ScriptType& colorViewType = colorViews.type;
 
 template <class Value> Value* ViewedValue(v8::Local<v8::Object> view, const ScriptType& type) {
     const void* source = nullptr;
@@ -23,81 +37,54 @@ template <class Value> Value* ViewedValue(v8::Local<v8::Object> view, const Scri
     return static_cast<const ViewSource<Value>*>(source)->resolve(target);
 }
 
-// The run's External of a view source. Sources are few and live for the
-// process, so each gets one External per run instead of one per view.
-v8::Local<v8::External> SourceExternal(v8::Isolate* isolate, const void* source) {
-    struct Kept {
-        const void* source;
-        v8::Eternal<v8::External> external;
-    };
-    static uint64_t run = 0;
-    static std::vector<Kept> kept;
-    if (isolate != scriptIsolate)
-        return v8::External::New(isolate, const_cast<void*>(source));
-    if (run != LiveRunNumber()) {
-        kept.clear();
-        run = LiveRunNumber();
-    }
-    for (const Kept& each : kept) {
-        if (each.source == source)
-            return each.external.Get(isolate);
-    }
-    const v8::Local<v8::External> made = v8::External::New(isolate, const_cast<void*>(source));
-    kept.push_back({source, v8::Eternal<v8::External>(isolate, made)});
-    return made;
-}
-
-// An External of `owner`: the one `object` holds in its first field when it
-// is that, else a new one.
-v8::Local<v8::External> OwnerExternal(v8::Isolate* isolate, void* owner,
-                                      v8::Local<v8::Object> object) {
-    if (!object.IsEmpty() && object->InternalFieldCount() == ScriptField::count) {
-        const v8::Local<v8::Value> held = object->GetInternalField(ScriptField::native);
-        if (held->IsExternal() && held.As<v8::External>()->Value() == owner)
-            return held.As<v8::External>();
-    }
-    return v8::External::New(isolate, owner);
-}
-
 void WriteFields(v8::Local<v8::Object> object, const ScriptType& type, const void* source,
-                 const ViewTarget& target, v8::Local<v8::Object> readFrom) {
-    v8::Isolate* isolate = object->GetIsolate();
-    type.Stamp(object);
-    object->SetInternalField(ScriptField::native, OwnerExternal(isolate, target.owner, readFrom));
-    object->SetInternalField(ScriptField::generation,
-                             v8::Integer::NewFromUnsigned(isolate, target.generation));
-    object->SetInternalField(ScriptField::source, SourceExternal(isolate, source));
-    object->SetInternalField(ScriptField::key, v8::Integer::New(isolate, target.key));
+                 const ViewTarget& target) {
+    int fields[] = {ScriptField::tag, ScriptField::native, ScriptField::generation,
+                    ScriptField::source, ScriptField::key};
+    void* words[] = {NumberWord(type.Tag()), target.owner, NumberWord(target.generation),
+                     const_cast<void*>(source), NumberWord(static_cast<uint32_t>(target.key))};
+    static_assert(std::size(fields) == ScriptField::count);
+    object->SetAlignedPointerInInternalFields(ScriptField::count, fields, words);
 }
 
 template <class Value>
-v8::Local<v8::Object> MakeView(const KeptHandle<v8::ObjectTemplate>& viewInstances,
-                               const ScriptType& type, v8::Local<v8::Context> context,
-                               const ViewSource<Value>& source, const ViewTarget& target,
-                               v8::Local<v8::Object> readFrom) {
-    const v8::Local<v8::ObjectTemplate> kept = viewInstances.Get(context->GetIsolate());
-    v8::Local<v8::Object> view;
-    if (kept.IsEmpty() || !kept->NewInstance(context).ToLocal(&view))
-        return {};
-    WriteFields(view, type, &source, target, readFrom);
+v8::Local<v8::Object> MakeView(ViewClass& viewClass, v8::Local<v8::Context> context,
+                               const ViewSource<Value>& source, const ViewTarget& target) {
+    v8::Isolate* isolate = context->GetIsolate();
+    v8::Local<v8::Object> model = viewClass.model.Get(isolate);
+    if (model.IsEmpty()) {
+        const v8::Local<v8::ObjectTemplate> instances = viewClass.instances.Get(isolate);
+        if (instances.IsEmpty() || !instances->NewInstance(context).ToLocal(&model))
+            return {};
+        viewClass.model.Set(isolate, model);
+    }
+    const v8::Local<v8::Object> view = model->Clone();
+    WriteFields(view, viewClass.type, &source, target);
     return view;
 }
 
-// Both classes answer a call, with or without `new`, with the receiver, which
-// views nothing.
+// Both classes answer a call, with or without `new`, with the receiver. An
+// object `new` made views nothing; a receiver passed in is left as it is.
 void ReturnReceiver(const v8::FunctionCallbackInfo<v8::Value>& info) {
-    info.GetReturnValue().Set(info.This());
+    const v8::Local<v8::Object> receiver = info.This();
+    if (info.IsConstructCall() && receiver->InternalFieldCount() == ScriptField::count) {
+        int fields[] = {ScriptField::native, ScriptField::tag, ScriptField::generation,
+                        ScriptField::source, ScriptField::key};
+        void* words[] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+        receiver->SetAlignedPointerInInternalFields(ScriptField::count, fields, words);
+    }
+    info.GetReturnValue().Set(receiver);
 }
 
 void GetVector(const v8::PropertyCallbackInfo<v8::Value>& info, float Vector2::*field) {
-    ScriptEntry entry(info.GetIsolate(), ScriptEntry::Context::Skip);
+    ScriptEntry entry(info, ScriptEntry::Context::Skip);
     if (const Vector2* value = ViewedValue<Vector2>(info.Holder(), vectorViewType))
         info.GetReturnValue().Set(static_cast<double>(value->*field));
 }
 
 void SetVector(v8::Local<v8::Value> assigned, const v8::PropertyCallbackInfo<void>& info,
                float Vector2::*field) {
-    ScriptEntry entry(info.GetIsolate(), ScriptEntry::Context::Skip);
+    ScriptEntry entry(info, ScriptEntry::Context::Skip);
     const float number = ToFloat(info.GetIsolate(), assigned);
     if (Vector2* value = ViewedValue<Vector2>(info.Holder(), vectorViewType))
         value->*field = number;
@@ -146,7 +133,7 @@ struct Accessor {
 template <size_t N>
 void BindViewClass(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> global,
                    const char* className, const char* globalName, const Accessor (&accessors)[N],
-                   KeptHandle<v8::ObjectTemplate>& kept) {
+                   ViewClass& kept) {
     const v8::Local<v8::FunctionTemplate> viewClass =
         v8::FunctionTemplate::New(isolate, ReturnReceiver);
     const v8::Local<v8::String> name = ScriptString(isolate, className);
@@ -161,7 +148,8 @@ void BindViewClass(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> global,
         instances->SetAccessor(ScriptString(isolate, accessors[i].name), accessors[i].getter,
                                accessors[i].setter);
     global->Set(ScriptString(isolate, globalName), viewClass);
-    kept.Set(isolate, instances);
+    kept.Release();
+    kept.instances.Set(isolate, instances);
 }
 
 } // namespace
@@ -175,7 +163,7 @@ void WriteViewFields(v8::Local<v8::Object> object, const ScriptType& type, const
         boundTarget.owner == target.owner && boundTarget.generation == target.generation &&
         boundTarget.key == target.key)
         return;
-    WriteFields(object, type, source, target, object);
+    WriteFields(object, type, source, target);
 }
 
 bool ReadViewFields(v8::Local<v8::Value> value, const ScriptType& type, const void** source,
@@ -183,32 +171,26 @@ bool ReadViewFields(v8::Local<v8::Value> value, const ScriptType& type, const vo
     if (!type.Owns(value))
         return false;
     const v8::Local<v8::Object> object = value.As<v8::Object>();
-    const v8::Local<v8::Value> owner = object->GetInternalField(ScriptField::native);
-    const v8::Local<v8::Value> generation = object->GetInternalField(ScriptField::generation);
-    const v8::Local<v8::Value> found = object->GetInternalField(ScriptField::source);
-    const v8::Local<v8::Value> key = object->GetInternalField(ScriptField::key);
-    if (!owner->IsExternal() || !generation->IsUint32() || !found->IsExternal() || !key->IsInt32())
-        return false;
-    *source = found.As<v8::External>()->Value();
-    *target = {owner.As<v8::External>()->Value(), generation.As<v8::Uint32>()->Value(),
-               key.As<v8::Int32>()->Value()};
-    return true;
+    *source = FieldWord(object, ScriptField::source);
+    *target = {FieldWord(object, ScriptField::native),
+               WordNumber(FieldWord(object, ScriptField::generation)),
+               static_cast<int32_t>(WordNumber(FieldWord(object, ScriptField::key)))};
+    return *source != nullptr;
 }
 
 v8::Local<v8::Object> MakeVectorView(v8::Local<v8::Context> context,
-                                     const ViewSource<Vector2>& source, const ViewTarget& target,
-                                     v8::Local<v8::Object> readFrom) {
-    return MakeView(vectorViews, vectorViewType, context, source, target, readFrom);
+                                     const ViewSource<Vector2>& source, const ViewTarget& target) {
+    return MakeView(vectorViews, context, source, target);
 }
 
 v8::Local<v8::Object> MakeColorView(v8::Local<v8::Context> context, const ViewSource<Color>& source,
-                                    const ViewTarget& target, v8::Local<v8::Object> readFrom) {
-    return MakeView(colorViews, colorViewType, context, source, target, readFrom);
+                                    const ViewTarget& target) {
+    return MakeView(colorViews, context, source, target);
 }
 
 void ReleaseValueClasses() {
-    vectorViews.Reset();
-    colorViews.Reset();
+    vectorViews.Release();
+    colorViews.Release();
 }
 
 void Game::BindVector2(v8::Local<v8::ObjectTemplate> global) {

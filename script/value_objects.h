@@ -52,14 +52,11 @@ bool ReadViewFields(v8::Local<v8::Value> value, const ScriptType& type, const vo
                     ViewTarget* target);
 
 // New views from the run's own classes, whatever scripts did to the global
-// names since; empty while the run has no classes. `readFrom`, the engine
-// object the view is read from, lends the view its reference to the owner
-// when it holds one.
+// names since; empty while the run has no classes.
 v8::Local<v8::Object> MakeVectorView(v8::Local<v8::Context> context,
-                                     const ViewSource<Vector2>& source, const ViewTarget& target,
-                                     v8::Local<v8::Object> readFrom = {});
+                                     const ViewSource<Vector2>& source, const ViewTarget& target);
 v8::Local<v8::Object> MakeColorView(v8::Local<v8::Context> context, const ViewSource<Color>& source,
-                                    const ViewTarget& target, v8::Local<v8::Object> readFrom = {});
+                                    const ViewTarget& target);
 
 // Lets go of the run's view classes.
 void ReleaseValueClasses();

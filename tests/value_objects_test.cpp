@@ -138,6 +138,12 @@ TEST_F(Views, ObjectsMadeByScriptsViewNothing) {
         {"var v = new Vector(); v === Vector.call(v)", "true"},
         {"Object.create(widget(0, 0)).x = 4; widget(0, 0).x", "4"},
         {"var p = Object.create(new Color()); p.g", "undefined"},
+        {"class Kept extends Vector {}; var k = new Kept(); k.x = 1; [k.x, k instanceof "
+         "Vector].join()",
+         ",true"},
+        {"Reflect.construct(Color, [], Vector).r", "undefined"},
+        // Called without `new` on an engine view, the classes leave it viewing.
+        {"var w = widget(0, 0); Vector.call(w); Color.call(w); w.x = 2; widget(0, 0).x", "2"},
     };
     for (const auto& each : cases)
         EXPECT_EQ(Run(each.script), each.expected) << each.script;
