@@ -22,33 +22,20 @@ void GraphicsManager::Render(const RenderBuffer& buffer, bool loading) {
     // The sprites are drawn straight into the window. Composing them in a
     // scene target first changed no pixel: that target is opaque wherever it
     // is, so alpha-blending it onto the back buffer was a copy. The glow
-    // target is drawn and added only on frames where something glows; on
-    // others it stays black and adding it changes nothing either. The window
-    // cannot be a draw target beside a texture, so a frame that glows draws
-    // its sprites into the scene target and copies that in.
+    // target matters only around the sprites that glow: elsewhere it stays
+    // black and adding it changes nothing, so it is drawn and added there
+    // alone (DrawGlow).
     UpdateCameraMatrices(buffer);
     SelectRasterizer();
-    bool glows = false;
-    if (!buffer.sprites.empty()) {
-        BuildBatches(buffer);
-        glows = std::any_of(frameInstances.batches.begin(), frameInstances.batches.end(),
-                            [](const InstanceBatch& batch) { return batch.glow; });
-    }
     device->clearColour = loading ? black : clearColour;
-    if (glows)
-        device->ClearRenderTarget(handles[RendererHandle::sceneTarget]);
-    else
-        device->ClearBackBuffer();
+    device->ClearBackBuffer();
     device->clearColour = black;
     if (!buffer.sprites.empty()) {
-        BeginSpritePass(glows);
-        DrawBatches();
-        if (glows) {
-            device->SetBlendState(handles[RendererHandle::alphaBlend]);
-            DrawFullScreen(noHandle, handles[RendererHandle::sceneTarget]);
-            device->SetBlendState(handles[RendererHandle::additiveBlend]);
-            DrawFullScreen(noHandle, handles[RendererHandle::glowTarget]);
-        }
+        BuildBatches(buffer);
+        BeginSpritePass();
+        DrawBatches(0, SceneSpriteShader(), handles[RendererHandle::particleAddPixelShader]);
+        DrawGlow();
+        frameInstances.Clear();
     }
     device->SetBlendState(handles[RendererHandle::alphaBlend]);
     device->SetBackBufferTarget();
@@ -86,34 +73,67 @@ void GraphicsManager::SelectRasterizer() {
         device->SetRasterizerState(handles[static_cast<size_t>(solidRasterizer)]);
 }
 
-void GraphicsManager::BeginSpritePass(bool glows) {
+void GraphicsManager::BeginSpritePass() {
     device->SetTopology(platform::Topology::triangleList);
-    if (glows) {
-        device->ClearRenderTarget(handles[RendererHandle::glowTarget]);
-        device->SetRenderTargets(handles[RendererHandle::sceneTarget],
-                                 handles[RendererHandle::glowTarget]);
-    } else {
-        device->SetBackBufferTarget();
-    }
-    spriteShader_ = SpritePixelShader(glows);
+    device->SetBackBufferTarget();
     device->SetVertexShader(handles[RendererHandle::spriteVertexShader]);
-    device->SetPixelShader(spriteShader_);
 }
 
-GraphicsHandle GraphicsManager::SpritePixelShader(bool glows) {
+GraphicsHandle GraphicsManager::SceneSpriteShader() {
     // Drawing into the window alone, the sprite shader's glow and
     // sprites-only outputs go nowhere, yet would be worked out for every
     // pixel of every sprite: a build of the same shader without them draws
     // the same picture for less.
     const GraphicsHandle full = handles[RendererHandle::spritePixelShader];
-    if (glows || full == noHandle)
+    if (full == noHandle)
         return full;
-    if (!sceneOnlySpriteShaderTried_) {
-        sceneOnlySpriteShaderTried_ = true;
-        device->CreatePixelShader(sceneOnlySpriteShader_, ShaderFolder() + "SpritePShader.hlsl",
-                                  "PShader", true);
+    const GraphicsHandle scene = TargetBuild(sceneSpriteShader_, "SpritePShader.hlsl", 0);
+    return scene == noHandle ? full : scene;
+}
+
+GraphicsHandle GraphicsManager::TargetBuild(ShaderBuild& build, const char* file, int target) {
+    if (!build.tried) {
+        build.tried = true;
+        device->CreatePixelShader(build.handle, ShaderFolder() + file, "PShader", target);
     }
-    return sceneOnlySpriteShader_ == noHandle ? full : sceneOnlySpriteShader_;
+    return build.handle;
+}
+
+void GraphicsManager::DrawGlow() {
+    // The glow target starts black, each sprite blends its glow output into
+    // it (a sprite without glow darkens what lies behind it), and the result
+    // is added to the window. Sprites before the first glowing one blend
+    // black into black, and nothing but a glowing sprite brightens it, so
+    // only the sprites from the first glowing one on are drawn into it, and
+    // only the areas around glowing sprites are cleared and added.
+    const auto& batches = frameInstances.batches;
+    const auto firstGlowing = std::find_if(batches.begin(), batches.end(),
+                                           [](const InstanceBatch& batch) { return batch.glow; });
+    if (firstGlowing == batches.end())
+        return;
+    const GraphicsHandle spriteGlow = TargetBuild(glowSpriteShader_, "SpritePShader.hlsl", 1);
+    if (spriteGlow == noHandle)
+        return;
+    const std::vector<platform::PixelRect> areas =
+        GlowAreas(frameInstances, frameCameras, static_cast<int>(device->width),
+                  static_cast<int>(device->height));
+    if (areas.empty())
+        return;
+    platform::PixelRect around = areas.front();
+    for (const platform::PixelRect& area : areas) {
+        device->ClearRenderTarget(handles[RendererHandle::glowTarget], area);
+        around = Around(around, area);
+    }
+    device->SetRenderTarget(handles[RendererHandle::glowTarget]);
+    device->SetClip(around);
+    DrawBatches(static_cast<size_t>(firstGlowing - batches.begin()), spriteGlow,
+                TargetBuild(glowParticleShader_, "ParticleAddPShader.hlsl", 1));
+    device->SetBlendState(handles[RendererHandle::additiveBlend]);
+    for (const platform::PixelRect& area : areas) {
+        device->SetClip(area);
+        DrawFullScreen(noHandle, handles[RendererHandle::glowTarget]);
+    }
+    device->SetClip(std::nullopt);
 }
 
 void GraphicsManager::BuildBatches(const RenderBuffer& buffer) {
@@ -134,33 +154,37 @@ void GraphicsManager::BuildBatches(const RenderBuffer& buffer) {
     device->UpdateVertexBuffer(instanceBuffer, instances.data(), instances.size() * instanceStride);
 }
 
-void GraphicsManager::DrawBatches() {
+void GraphicsManager::DrawBatches(size_t firstBatch, GraphicsHandle spriteShader,
+                                  GraphicsHandle additiveShader) {
     // Without room for them (the buffer could not be made) nothing is drawn.
-    const bool drawable =
-        !frameInstances.batches.empty() && frameInstances.instances.size() <= instanceCapacity;
-    if (drawable) {
-        device->SetVertexBuffer(instanceBuffer, instanceStride, 1);
-        device->SetBlendState(handles[RendererHandle::alphaBlend]);
-    }
+    const auto& batches = frameInstances.batches;
+    if (firstBatch >= batches.size() || frameInstances.instances.size() > instanceCapacity)
+        return;
+    device->SetVertexShader(handles[RendererHandle::spriteVertexShader]);
+    device->SetVertexBuffer(instanceBuffer, instanceStride, 1);
+    device->SetBlendState(handles[RendererHandle::alphaBlend]);
+    device->SetPixelShader(spriteShader);
     bool adding = false;
-    for (const InstanceBatch& batch : frameInstances.batches) {
-        if (!drawable)
-            break;
+    for (size_t i = firstBatch; i < batches.size(); ++i) {
+        const InstanceBatch& batch = batches[i];
         if (batch.additive != adding) {
             // Additive particles weigh their colour by their alpha themselves.
             adding = batch.additive;
             device->SetBlendState(
                 handles[adding ? RendererHandle::additiveBlend : RendererHandle::alphaBlend]);
-            device->SetPixelShader(adding ? handles[RendererHandle::particleAddPixelShader]
-                                          : spriteShader_);
+            // Without an additive shader (it did not compile, or has no
+            // output for this pass's target) those particles are left out.
+            if (!adding || additiveShader != noHandle)
+                device->SetPixelShader(adding ? additiveShader : spriteShader);
         }
+        if (adding && additiveShader == noHandle)
+            continue;
         if (batch.glow)
             device->SetTextures(batch.textures[0], batch.textures[1]);
         else
             device->SetTexture(0, batch.textures[0]);
         device->DrawIndexedInstanced(6, batch.count, 0, 0, batch.first);
     }
-    frameInstances.Clear();
     device->UnbindRenderTargets();
 }
 

@@ -122,15 +122,9 @@ void GraphicsDevice::SetRenderTarget(GraphicsHandle handle) {
 
 void GraphicsDevice::SetRenderTargets(GraphicsHandle first, GraphicsHandle second,
                                       GraphicsHandle third) {
-    SetRenderTargets(first, second);
-    if (auto* target = Slot(renderTargets, third, renderTargetHandle, "INCORRECT TYPE: RT"))
-        state_.targets[2] = target->view;
-}
-
-void GraphicsDevice::SetRenderTargets(GraphicsHandle first, GraphicsHandle second) {
-    const GraphicsHandle handles[] = {first, second};
+    const GraphicsHandle handles[] = {first, second, third};
     state_.targets = {};
-    for (size_t i = 0; i < 2; ++i)
+    for (size_t i = 0; i < 3; ++i)
         if (auto* target =
                 Slot(renderTargets, handles[i], renderTargetHandle, "INCORRECT TYPE: RT"))
             state_.targets[i] = target->view;
@@ -146,6 +140,10 @@ void GraphicsDevice::SetBackBufferTarget() {
 
 void GraphicsDevice::UnbindRenderTargets() {
     state_.targets = {};
+}
+
+void GraphicsDevice::SetClip(const std::optional<platform::PixelRect>& rect) {
+    state_.clip = rect;
 }
 
 void GraphicsDevice::SetRasterizerState(GraphicsHandle handle) {
@@ -177,6 +175,17 @@ void GraphicsDevice::ClearRenderTarget(GraphicsHandle handle) {
     auto* target = Slot(renderTargets, handle, renderTargetHandle, "INCORRECT TYPE: RT");
     if (target && target->texture && gpu_)
         gpu_->ClearTexture(target->texture, clearColour);
+}
+
+void GraphicsDevice::ClearRenderTarget(GraphicsHandle handle, const platform::PixelRect& area) {
+    auto* target = Slot(renderTargets, handle, renderTargetHandle, "INCORRECT TYPE: RT");
+    if (!target || !target->texture || !gpu_)
+        return;
+    const platform::PixelRect inside{std::clamp(area.left, 0, static_cast<int>(width)),
+                                     std::clamp(area.top, 0, static_cast<int>(height)),
+                                     std::clamp(area.right, 0, static_cast<int>(width)),
+                                     std::clamp(area.bottom, 0, static_cast<int>(height))};
+    gpu_->ClearTextureArea(target->texture, inside, clearColour);
 }
 
 void GraphicsDevice::ClearBackBuffer() {

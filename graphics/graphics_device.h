@@ -55,10 +55,10 @@ class GraphicsDevice {
 
     bool CreateVertexShader(GraphicsHandle& handle, const std::string& path,
                             const std::vector<InstanceElement>& elements, const std::string& entry);
-    // firstTargetOnly: for drawing into one target; the shader's other
-    // outputs are dropped.
+    // onlyTarget 0 or more: for drawing into one target the output the
+    // shader writes into that target; the other outputs are dropped.
     bool CreatePixelShader(GraphicsHandle& handle, const std::string& path,
-                           const std::string& entry, bool firstTargetOnly = false);
+                           const std::string& entry, int onlyTarget = -1);
     // Safe on texture worker threads: they decode and take the slot, and the
     // main thread uploads the pixels before its next draw. Texture creation
     // and release take resourceMutex themselves: call them without it.
@@ -89,10 +89,11 @@ class GraphicsDevice {
     void SetConstantBuffer(GraphicsHandle handle);
     void SetRenderTarget(GraphicsHandle handle);
     void SetRenderTargets(GraphicsHandle first, GraphicsHandle second, GraphicsHandle third);
-    // The first two slots only; a pixel shader's third output goes nowhere.
-    void SetRenderTargets(GraphicsHandle first, GraphicsHandle second);
     void SetBackBufferTarget();
     void UnbindRenderTargets();
+    // Draws change only the pixels of the bound targets inside the
+    // rectangle (in back-buffer pixels) until it is taken away (none).
+    void SetClip(const std::optional<platform::PixelRect>& rect);
     void SetRasterizerState(GraphicsHandle handle);
     void SetBlendState(GraphicsHandle handle);
     void SetTopology(platform::Topology topology);
@@ -103,6 +104,8 @@ class GraphicsDevice {
     void UpdateVertexBuffer(GraphicsHandle handle, const void* data, size_t bytes);
     // Clears with clearColour.
     void ClearRenderTarget(GraphicsHandle handle);
+    // The part of the target inside the rectangle alone.
+    void ClearRenderTarget(GraphicsHandle handle, const platform::PixelRect& area);
     void ClearBackBuffer();
     void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
     void DrawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount, uint32_t startIndex,
@@ -192,7 +195,7 @@ class GraphicsDevice {
     template <class T>
     void Store(std::vector<T>& table, GraphicsHandle& handle, int32_t type, T value);
     bool CompileStage(platform::ShaderStage stage, const std::string& path,
-                      const std::string& entry, bool firstTargetOnly, platform::GpuName& program,
+                      const std::string& entry, int onlyTarget, platform::GpuName& program,
                       std::vector<platform::ShaderInput>* inputs);
     // The back buffer takes the window's new size, and every live render
     // target with it.

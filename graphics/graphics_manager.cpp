@@ -147,8 +147,10 @@ void GraphicsManager::Shutdown() {
         device->Release(handle);
     device->Release(instanceBuffer);
     instanceCapacity = 0;
-    device->Release(sceneOnlySpriteShader_);
-    sceneOnlySpriteShaderTried_ = false;
+    for (ShaderBuild* build : {&sceneSpriteShader_, &glowSpriteShader_, &glowParticleShader_}) {
+        device->Release(build->handle);
+        build->tried = false;
+    }
     text.Release(*device);
     device->ReleaseAll();
     device.reset();

@@ -72,9 +72,9 @@ class GraphicsManager {
     // Makes the resources of handles and debugHandles, each at its position.
     void SetupDefaults();
     // Draws one frame and presents it: sprites (already sorted by depth)
-    // onto the back buffer and, when any glows, into the glow target, which
-    // is then added; then the texts. loading: the loading screen's black
-    // background.
+    // onto the back buffer and, around those that glow, into the glow
+    // target, which is added there; then the texts. loading: the loading
+    // screen's black background.
     virtual void Render(const RenderBuffer& buffer, bool loading);
     virtual void SetFullscreen(bool fullscreen);
     // Releases everything the renderer made, then the device.
@@ -87,10 +87,13 @@ class GraphicsManager {
     void UpdateCameraMatrices(const RenderBuffer& buffer);
     void CreateRasterizerStates();
     void SelectRasterizer();
-    // glows: the glow target is cleared and drawn into as well.
-    void BeginSpritePass(bool glows);
+    void BeginSpritePass();
     void BuildBatches(const RenderBuffer& buffer);
-    void DrawBatches();
+    // The frame's batches from firstBatch on, into the bound target, with
+    // the pixel shader for sprites and the one for additive particles.
+    void DrawBatches(size_t firstBatch, GraphicsHandle spriteShader, GraphicsHandle additiveShader);
+    // Draws the glow target around the glowing sprites and adds it there.
+    void DrawGlow();
     // destination (-1, -1) is the back buffer.
     void DrawFullScreen(GraphicsHandle destination, GraphicsHandle source);
     void DrawTexts(const RenderBuffer& buffer);
@@ -118,14 +121,20 @@ class GraphicsManager {
     size_t instanceCapacity = 0;
 
   private:
-    // The sprite pixel shader the frame's sprite pass draws with.
-    GraphicsHandle SpritePixelShader(bool glows);
+    // A build of a renderer pixel shader that writes one of its targets
+    // alone, made on the first frame that needs it; (-1, -1) until then or
+    // when it failed.
+    struct ShaderBuild {
+        GraphicsHandle handle;
+        bool tried = false;
+    };
+    GraphicsHandle TargetBuild(ShaderBuild& build, const char* file, int target);
+    // The sprite pixel shader the window is drawn with.
+    GraphicsHandle SceneSpriteShader();
 
-    // The sprite pixel shader built for the scene target alone, made on the
-    // first frame that needs it; (-1, -1) until then or when it failed.
-    GraphicsHandle sceneOnlySpriteShader_;
-    bool sceneOnlySpriteShaderTried_ = false;
-    GraphicsHandle spriteShader_;
+    ShaderBuild sceneSpriteShader_;
+    ShaderBuild glowSpriteShader_;
+    ShaderBuild glowParticleShader_;
 };
 
 } // namespace Trel

@@ -1,12 +1,55 @@
 #include "graphics/instance_batch.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Trel {
 
 namespace {
 const GraphicsHandle noHandle;
+
+// More areas than this become the one around them all: each is a draw.
+constexpr size_t mostGlowAreas = 16;
+
+bool Overlap(const platform::PixelRect& a, const platform::PixelRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The pixels an instance's quad may touch, a pixel wider all round for the
+// GPU's rounding, within the screen; empty off it.
+platform::PixelRect QuadArea(const SpriteInstance& instance, const FrameCameras& cameras, int width,
+                             int height) {
+    const float s = std::sin(instance.rotation);
+    const float c = std::cos(instance.rotation);
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (const float x : {-0.5f, 0.5f})
+        for (const float y : {-0.5f, 0.5f}) {
+            const Vector2 local{x * instance.scale.x, y * instance.scale.y};
+            const Vector2 world{local.x * c - local.y * s + instance.translation.x,
+                                local.x * s + local.y * c + instance.translation.y};
+            const Vector2 pixel =
+                cameras.WorldToPixels(static_cast<int32_t>(instance.cameraIndex), world,
+                                      static_cast<float>(width), static_cast<float>(height));
+            // Numbers the GPU cannot place anywhere for sure: all of it.
+            if (!std::isfinite(pixel.x) || !std::isfinite(pixel.y))
+                return {0, 0, width, height};
+            left = std::min<double>(left, pixel.x);
+            right = std::max<double>(right, pixel.x);
+            top = std::min<double>(top, pixel.y);
+            bottom = std::max<double>(bottom, pixel.y);
+        }
+    const auto within = [](double value, int most) {
+        return static_cast<int>(std::clamp(value, 0.0, static_cast<double>(most)));
+    };
+    return {within(std::floor(left) - 1, width), within(std::floor(top) - 1, height),
+            within(std::ceil(right) + 1, width), within(std::ceil(bottom) + 1, height)};
+}
 } // namespace
+
+platform::PixelRect Around(const platform::PixelRect& a, const platform::PixelRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
 
 void FrameInstances::Clear() {
     instances.clear();
@@ -71,6 +114,44 @@ void BuildInstanceBatches(const RenderBuffer& buffer, const FrameCameras& camera
         instances.push_back(MakeSpriteInstance(record));
         batch->count += 1;
     });
+}
+
+std::vector<platform::PixelRect> GlowAreas(const FrameInstances& frame, const FrameCameras& cameras,
+                                           int width, int height) {
+    std::vector<platform::PixelRect> areas;
+    for (const InstanceBatch& batch : frame.batches) {
+        if (!batch.glow)
+            continue;
+        const size_t end =
+            std::min<size_t>(size_t{batch.first} + batch.count, frame.instances.size());
+        for (size_t i = batch.first; i < end; ++i) {
+            const SpriteInstance& instance = frame.instances[i];
+            if (!cameras.CanDraw(static_cast<int32_t>(instance.cameraIndex)))
+                continue;
+            platform::PixelRect area = QuadArea(instance, cameras, width, height);
+            if (area.right <= area.left || area.bottom <= area.top)
+                continue;
+            // Merged with every area it overlaps, again until it overlaps
+            // none: the areas stay apart, so no pixel is added twice.
+            for (auto other = areas.begin(); other != areas.end();) {
+                if (Overlap(*other, area)) {
+                    area = Around(area, *other);
+                    areas.erase(other);
+                    other = areas.begin();
+                } else {
+                    ++other;
+                }
+            }
+            areas.push_back(area);
+            if (areas.size() > mostGlowAreas) {
+                platform::PixelRect all = areas.front();
+                for (const platform::PixelRect& each : areas)
+                    all = Around(all, each);
+                areas.assign(1, all);
+            }
+        }
+    }
+    return areas;
 }
 
 } // namespace Trel

@@ -5,6 +5,7 @@
 #include "graphics/frame_cameras.h"
 #include "graphics/render_buffer.h"
 #include "graphics/sprite_instance.h"
+#include "platform/gpu.h"
 
 #include <array>
 #include <cstdint>
@@ -50,5 +51,15 @@ GraphicsHandle GetGlowTexture(const std::unordered_map<std::string, Image>& imag
 void BuildInstanceBatches(const RenderBuffer& buffer, const FrameCameras& cameras,
                           const std::unordered_map<std::string, Image>& images,
                           FrameInstances& frame);
+
+// The box around both rectangles.
+platform::PixelRect Around(const platform::PixelRect& a, const platform::PixelRect& b);
+
+// Where the frame's glowing instances may draw, in pixels of a width x
+// height back buffer: the boxes around their quads, a pixel wider all round,
+// within the screen, those that overlap merged so that the areas are apart.
+// An instance placed by numbers that are not finite may draw anywhere.
+std::vector<platform::PixelRect> GlowAreas(const FrameInstances& frame, const FrameCameras& cameras,
+                                           int width, int height);
 
 } // namespace Trel

@@ -55,13 +55,13 @@ void WriteLog(const char* name, const std::string& log) {
 } // namespace
 
 bool GraphicsDevice::CompileStage(platform::ShaderStage stage, const std::string& path,
-                                  const std::string& entry, bool firstTargetOnly, GpuName& program,
+                                  const std::string& entry, int onlyTarget, GpuName& program,
                                   std::vector<platform::ShaderInput>* inputs) {
     const bool vertex = stage == platform::ShaderStage::vertex;
     platform::CompiledShader compiled;
     std::string source;
     if (ReadFile(path, source))
-        compiled = platform::CompileHlsl(source, entry, stage, path, firstTargetOnly);
+        compiled = platform::CompileHlsl(source, entry, stage, path, onlyTarget);
     else
         compiled.log = path + ": cannot open the file\n";
     if (!compiled.ok) {
@@ -87,7 +87,7 @@ bool GraphicsDevice::CreateVertexShader(GraphicsHandle& handle, const std::strin
                                         const std::string& entry) {
     GpuName program = 0;
     std::vector<platform::ShaderInput> inputs;
-    if (!CompileStage(platform::ShaderStage::vertex, path, entry, false, program, &inputs))
+    if (!CompileStage(platform::ShaderStage::vertex, path, entry, -1, program, &inputs))
         return false;
 
     // The quad's position and uv in slot 0, then the instance elements
@@ -135,9 +135,9 @@ bool GraphicsDevice::CreateVertexShader(GraphicsHandle& handle, const std::strin
 }
 
 bool GraphicsDevice::CreatePixelShader(GraphicsHandle& handle, const std::string& path,
-                                       const std::string& entry, bool firstTargetOnly) {
+                                       const std::string& entry, int onlyTarget) {
     GpuName program = 0;
-    if (!CompileStage(platform::ShaderStage::pixel, path, entry, firstTargetOnly, program, nullptr))
+    if (!CompileStage(platform::ShaderStage::pixel, path, entry, onlyTarget, program, nullptr))
         return false;
     Store(pixelShaders, handle, pixelShaderHandle, program);
     return true;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,15 @@ constexpr size_t textureSlots = 2;
 // of any draw that names it.
 constexpr GpuName windowTarget = 0xFFFFFFFFu;
 
+// A rectangle of a draw target in pixels, counted from its top-left corner;
+// right and bottom are one past its last column and row.
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
 // Everything one draw needs. Render targets are textures or the window; none
 // at all means nothing is drawn to.
 struct DrawState {
@@ -76,6 +86,8 @@ struct DrawState {
     bool hasRasterizer = false;
     RasterizerDescription rasterizer;
     Topology topology = Topology::triangleList;
+    // When set, only the pixels inside it are drawn.
+    std::optional<PixelRect> clip;
 };
 
 // Where the GPU's own error reports go (OpenGL's debug output): tests and
@@ -113,6 +125,10 @@ class Gpu {
     virtual void DeleteTexture(GpuName texture) = 0;
 
     virtual void ClearTexture(GpuName texture, const std::array<float, 4>& colour) = 0;
+    // Clears the rectangle alone, of a render texture (not the window); it
+    // lies within the texture.
+    virtual void ClearTextureArea(GpuName texture, const PixelRect& area,
+                                  const std::array<float, 4>& colour) = 0;
     // Instances startInstance to startInstance + instanceCount - 1 of the
     // per-instance buffers, drawn in that order.
     virtual void DrawIndexed(const DrawState& state, uint32_t indexCount, uint32_t startIndex,

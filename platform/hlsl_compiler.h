@@ -26,11 +26,12 @@ struct CompiledShader {
 
 // HLSL source to GLSL 4.50 through SPIR-V. The vertex stage's Y is flipped
 // so that what is drawn keeps a top-left origin in every render target.
-// A missing entry point is a failure. A pixel shader compiled for its first
-// target only keeps its other outputs as locals, so the driver drops the work
-// that only they needed.
+// A missing entry point is a failure. A pixel shader compiled for one of its
+// targets only (onlyTarget 0 or more) writes that output alone, into its
+// first draw target, and keeps the others as locals, so the driver drops the
+// work that only they needed; a shader without that output does not compile.
 CompiledShader CompileHlsl(const std::string& source, const std::string& entry, ShaderStage stage,
-                           const std::string& name, bool firstTargetOnly = false);
+                           const std::string& name, int onlyTarget = -1);
 
 // "TEXCOORD" and "texcoord0" both become "TEXCOORD0".
 std::string CanonicalSemantic(const std::string& semantic, int index);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace Trel::testing {
 namespace {
@@ -255,36 +256,62 @@ TEST_F(GLFrame, OverlappingSpritesOfOneTextureShowTheLastDrawnOnTop) {
     graphics.device->Release(texture);
 }
 
+// A square sprite of the image at (x, 0), glowing when glow has a colour.
+SpriteDrawRecord Square(const Image& image, float x, float size, Color color,
+                        std::optional<Color> glow, float brightness) {
+    return SpriteDrawRecord(&image, x, 0.0f, size, size, 0.0f, 0.0f, color, 0.0f, 0.0f, 1.0f, 1.0f,
+                            false, false, 0, glow.has_value(), glow.value_or(Color{}), brightness,
+                            false, 1.0f, false);
+}
+
 // The glow target adds each glowing sprite's glow colour, times its glow
 // image and brightness, to the scene; a sprite drawn over a glow without one
-// of its own hides it.
-TEST_F(GLFrame, AGlowAddsToTheSceneUnlessASpriteWithoutGlowCoversIt) {
+// of its own hides it, and where two glows overlap the later one covers the
+// earlier. It is drawn and added only around glowing sprites, yet everywhere
+// around each, and once.
+TEST_F(GLFrame, AGlowAddsToTheSceneUnlessASpriteDrawnLaterCoversIt) {
     const uint8_t white[4] = {255, 255, 255, 255};
     GraphicsHandle texture;
     ASSERT_TRUE(graphics.device->CreateTexture(texture, 1, 1, white));
     // Its own glow image: the game's image map has no "white_glow".
     const Image& image = owner->resources->images["white"] = Image("white", texture);
-    const auto sprite = [&](float x, Color color, bool glow) {
-        return SpriteDrawRecord(&image, x, 0.0f, 4.0f, 4.0f, 0.0f, 0.0f, color, 0.0f, 0.0f, 1.0f,
-                                1.0f, false, false, 0, glow, Color{0.0f, 1.0f, 0.5f, 1.0f}, 0.5f,
-                                false, 1.0f, false);
+    const Color green{0.0f, 1.0f, 0.0f, 1.0f}, blue{0.0f, 0.0f, 1.0f, 1.0f};
+    const Color red{1.0f, 0.0f, 0.0f, 1.0f}, greenish{0.0f, 1.0f, 0.5f, 1.0f};
+    const struct {
+        std::vector<SpriteDrawRecord> sprites;
+        std::vector<std::pair<float, Pixel>> expected; // at x units from the centre
+    } cases[] = {
+        // Scene (128, 64, 128) plus glow (0, 128, 64).
+        {{Square(image, -1, 4, {0.5f, 0.25f, 0.5f, 1.0f}, greenish, 0.5f),
+          Square(image, 2, 4, blue, std::nullopt, 0.5f)},
+         {{-2.0f, {128, 192, 192}}, // the glowing sprite
+          {0.5f, {0, 0, 255}},      // the plain sprite over the glowing one
+          {3.0f, {0, 0, 255}},      // the plain sprite alone
+          {-4.0f, {130, 130, 130}}}},
+        // Scenes of 128, glows of 64: two glowing sprites overlap, a third
+        // is far from them.
+        {{Square(image, -5, 2, {0.5f, 0.0f, 0.0f, 1.0f}, green, 0.25f),
+          Square(image, -4, 2, {0.0f, 0.0f, 0.5f, 1.0f}, blue, 0.25f),
+          Square(image, 5, 2, {0.5f, 0.5f, 0.0f, 1.0f}, red, 0.25f)},
+         {{-5.5f, {128, 64, 0}}, // the first alone
+          {-4.5f, {0, 0, 192}},  // the second over the first, added once
+          {-3.5f, {0, 0, 192}},  // the second alone
+          {5.0f, {192, 128, 0}}, // the one apart
+          {0.0f, {130, 130, 130}}}},
     };
-    RenderBuffer buffer;
-    buffer.cameraViews.push_back(CameraView({0, 0}, 10));
-    buffer.sprites = {sprite(-1, {0.5f, 0.25f, 0.5f, 1.0f}, true),
-                      sprite(2, {0.0f, 0.0f, 1.0f, 1.0f}, false)};
-    const std::vector<uint8_t> frame = Draw(buffer);
-    const auto exact = [&](int x, Pixel expected, const std::string& where) {
-        const Pixel seen = At(frame, x, 540);
-        EXPECT_EQ(seen.r, expected.r) << where;
-        EXPECT_EQ(seen.g, expected.g) << where;
-        EXPECT_EQ(seen.b, expected.b) << where;
-    };
-    // Scene (128, 64, 128) plus glow (0, 128, 64).
-    exact(960 - 108 * 2, {128, 192, 192}, "the glowing sprite");
-    exact(960 + 54, {0, 0, 255}, "the plain sprite over the glowing one");
-    exact(960 + 108 * 3, {0, 0, 255}, "the plain sprite alone");
-    exact(960 - 108 * 4, {130, 130, 130}, "the clear colour");
+    for (const auto& c : cases) {
+        RenderBuffer buffer;
+        buffer.cameraViews.push_back(CameraView({0, 0}, 10));
+        buffer.sprites = c.sprites;
+        const std::vector<uint8_t> frame = Draw(buffer);
+        for (const auto& [x, expected] : c.expected) {
+            // One unit is 108 pixels.
+            const Pixel seen = At(frame, 960 + static_cast<int>(x * 108), 540);
+            EXPECT_EQ(seen.r, expected.r) << x;
+            EXPECT_EQ(seen.g, expected.g) << x;
+            EXPECT_EQ(seen.b, expected.b) << x;
+        }
+    }
     EXPECT_EQ(Count(capture.console.text, "GRAPHICS ERROR"), 0) << capture.console.text;
     graphics.device->Release(texture);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -335,6 +336,63 @@ TEST_F(HandleDevice, FailedShadersAreReportedAndStoreNothing) {
     EXPECT_FALSE(device.CreatePixelShader(handle, goodPixel.string(), "PShader"));
     EXPECT_EQ(Count(Log(), Block("FAILED TO CREATE PIXEL SHADER")), 1);
     EXPECT_TRUE(device.pixelShaders.empty());
+}
+
+// The lines of GLSL that declare an output ("out vec4 x;", "layout(...) out").
+int OutputDeclarations(const std::string& glsl) {
+    std::istringstream lines(glsl);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line.rfind("out ", 0) == 0 || line.find(") out ") != std::string::npos;
+    return count;
+}
+
+// A shader built for one of its targets declares that output alone, as the
+// first target's; the others are plain variables, so the driver drops them.
+TEST_F(HandleDevice, APixelShaderBuiltForOneTargetDeclaresThatOutputAlone) {
+    TempDataFolder folder;
+    const auto path = folder.AddFile("Shaders/three.hlsl", R"(
+struct Out { float4 scene : SV_TARGET0; float4 glow : SV_TARGET1; float4 sprites : SV_TARGET2; };
+Out PShader(float4 position : SV_POSITION) {
+    Out o;
+    o.scene = position; o.glow = position * 2.0f; o.sprites = position * 3.0f;
+    return o;
+}
+)");
+    Start();
+    const struct {
+        int target;
+        const char* kept; // nullptr: no such output, no shader
+    } cases[] = {{-1, nullptr}, {0, "scene"}, {1, "glow"}, {2, "sprites"}, {3, nullptr}};
+    for (const auto& c : cases) {
+        ClearLog();
+        GraphicsHandle handle;
+        const bool made = device.CreatePixelShader(handle, path.string(), "PShader", c.target);
+        if (c.target < 0) {
+            // Every output, each at its own target.
+            ASSERT_TRUE(made) << Log();
+            const std::string& glsl = gpu->sources.at(device.pixelShaders[handle.index]);
+            for (const char* name : {"scene", "glow", "sprites"})
+                EXPECT_NE(glsl.find(") out vec4 _entryPointOutput_" + std::string(name)),
+                          std::string::npos)
+                    << name << "\n"
+                    << glsl;
+            continue;
+        }
+        if (!c.kept) {
+            EXPECT_FALSE(made);
+            EXPECT_EQ(Count(Log(), Block("FAILED TO COMPILE PIXEL SHADER :: CHECK PSOUT.log")), 1)
+                << Log();
+            continue;
+        }
+        ASSERT_TRUE(made) << c.target << Log();
+        const std::string& glsl = gpu->sources.at(device.pixelShaders[handle.index]);
+        EXPECT_EQ(OutputDeclarations(glsl), 1) << glsl;
+        EXPECT_NE(glsl.find("layout(location = 0) out vec4 _entryPointOutput_" +
+                            std::string(c.kept) + ";"),
+                  std::string::npos)
+            << glsl;
+    }
 }
 
 TEST_F(HandleDevice, InstanceElementsFollowTheQuadAndMatchBySemantic) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace Trel {
 namespace {
 
@@ -169,6 +172,78 @@ TEST_F(BatchFixture, AdditiveParticlesAreBatchesOfTheirOwn) {
     EXPECT_EQ(frame.instances[4].translation.x, 1.0f);
     EXPECT_EQ(frame.instances[5].translation.x, 2.0f);
     EXPECT_EQ(frame.instances[7].translation.x, 2.0f);
+}
+
+// The glow target is drawn and added only inside these areas: each must hold
+// every pixel its glowing quads touch, and no pixel may lie in two of them.
+TEST(GlowAreas, HoldEachGlowingQuadWithinTheScreenAndStayApart) {
+    Transform view;
+    view.scale = {5.0f, 5.0f}; // ten units high: 108 pixels a unit at 1080
+    const FrameCameras cameras = MakeFrameCameras({view}, 1920, 1080);
+    const auto quad = [](float x, float y, float size, float turn = 0.0f) {
+        SpriteInstance instance;
+        instance.translation = {x, y};
+        instance.scale = {size, size};
+        instance.rotation = turn;
+        return instance;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    using Rect = platform::PixelRect;
+    const struct {
+        const char* what;
+        std::vector<SpriteInstance> glowing;
+        std::vector<Rect> areas;
+    } cases[] = {
+        {"a quad, a pixel wider all round", {quad(0, 0, 2)}, {{851, 431, 1069, 649}}},
+        {"a turned quad's box", {quad(0, 0, 2, 0.785398f)}, {{806, 386, 1114, 694}}},
+        {"off the screen", {quad(100, 0, 2)}, {}},
+        {"cut at the screen's edge", {quad(-9.5f, 0, 2)}, {{0, 431, 43, 649}}},
+        {"overlapping quads merged", {quad(-1, 0, 2), quad(0, 0, 2)}, {{743, 431, 1069, 649}}},
+        {"quads apart stay apart",
+         {quad(-4, 0, 2), quad(4, 0, 2)},
+         {{419, 431, 637, 649}, {1283, 431, 1501, 649}}},
+        {"a box grown by a merge takes in what it then overlaps",
+         {quad(-4, 2, 2), quad(-2.5f, 2.2f, 0.5f), quad(-2.6f, 0.5f, 1)},
+         {{419, 215, 735, 541}}},
+        {"a quad placed by NaN: anywhere", {quad(nan, 0, 2)}, {{0, 0, 1920, 1080}}},
+        {"a quad larger than any number of pixels", {quad(0, 0, 1e30f)}, {{0, 0, 1920, 1080}}},
+    };
+    for (const auto& c : cases) {
+        FrameInstances frame;
+        // A quad that does not glow comes first and takes no area.
+        frame.instances.push_back(quad(7, 3, 1));
+        frame.batches.push_back({0, 1, {}, false, false});
+        frame.batches.push_back({1, static_cast<uint32_t>(c.glowing.size()), {}, true, false});
+        frame.instances.insert(frame.instances.end(), c.glowing.begin(), c.glowing.end());
+        const std::vector<Rect> areas = GlowAreas(frame, cameras, 1920, 1080);
+        ASSERT_EQ(areas.size(), c.areas.size()) << c.what;
+        for (size_t i = 0; i < areas.size(); ++i) {
+            // The GPU's and this rounding may differ by a pixel.
+            EXPECT_NEAR(areas[i].left, c.areas[i].left, 1) << c.what;
+            EXPECT_NEAR(areas[i].top, c.areas[i].top, 1) << c.what;
+            EXPECT_NEAR(areas[i].right, c.areas[i].right, 1) << c.what;
+            EXPECT_NEAR(areas[i].bottom, c.areas[i].bottom, 1) << c.what;
+        }
+    }
+
+    // Many glowing quads apart: their areas (each one a draw) are capped,
+    // and together still hold every quad.
+    FrameInstances many;
+    for (int i = 0; i < 40; ++i)
+        many.instances.push_back(quad(-8.5f + 0.42f * static_cast<float>(i), -4, 0.2f));
+    many.batches.push_back({0, 40, {}, true, false});
+    const std::vector<Rect> areas = GlowAreas(many, cameras, 1920, 1080);
+    EXPECT_LE(areas.size(), 16u);
+    for (const SpriteInstance& instance : many.instances) {
+        const Vector2 at = cameras.WorldToPixels(0, instance.translation, 1920, 1080);
+        EXPECT_EQ(std::count_if(areas.begin(), areas.end(),
+                                [&](const Rect& a) {
+                                    return a.left <= at.x && at.x < a.right && a.top <= at.y &&
+                                           at.y < a.bottom;
+                                }),
+                  1)
+            << at.x;
+    }
 }
 
 } // namespace

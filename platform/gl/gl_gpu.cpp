@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <link.h>
@@ -206,11 +207,22 @@ class GlGpu final : public Gpu {
 
     void ClearTexture(GpuName texture, const std::array<float, 4>& colour) override {
         if (texture == windowTarget) {
+            Scissor(std::nullopt);
             glClearNamedFramebufferfv(0, GL_COLOR, 0, colour.data());
             return;
         }
         Back(texture);
         glClearTexImage(texture, 0, GL_RGBA, GL_FLOAT, colour.data());
+    }
+
+    void ClearTextureArea(GpuName texture, const PixelRect& area,
+                          const std::array<float, 4>& colour) override {
+        if (area.right <= area.left || area.bottom <= area.top)
+            return;
+        Back(texture);
+        // A texture's top row is its first.
+        glClearTexSubImage(texture, 0, area.left, area.top, 0, area.right - area.left,
+                           area.bottom - area.top, 1, GL_RGBA, GL_FLOAT, colour.data());
     }
 
     void DrawIndexed(const DrawState& state, uint32_t indexCount, uint32_t startIndex,
@@ -220,6 +232,16 @@ class GlGpu final : public Gpu {
                          [](GpuName target) { return target != 0; }))
             return;
         BindTargets(state);
+        if (!state.clip)
+            Scissor(std::nullopt);
+        else if (state.targets[0] != windowTarget)
+            Scissor(*state.clip);
+        else {
+            const auto [drawableWidth, drawableHeight] = DrawableSize();
+            Scissor(WindowRect(*state.clip, static_cast<GLsizei>(state.targetWidth),
+                               static_cast<GLsizei>(state.targetHeight), drawableWidth,
+                               drawableHeight));
+        }
         glUseProgramStages(pipeline_, GL_VERTEX_SHADER_BIT, state.vertexProgram);
         glUseProgramStages(pipeline_, GL_FRAGMENT_SHADER_BIT, state.pixelProgram);
         glBindVertexArray(state.vertexFormat);
@@ -319,6 +341,36 @@ class GlGpu final : public Gpu {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer_);
     }
 
+    // The window's rows run bottom first, and its picture is stretched over
+    // it should the two sizes differ (for a frame of a mode switch): the
+    // rectangle of a width x height picture, in the window's own rows.
+    static PixelRect WindowRect(const PixelRect& rect, GLsizei width, GLsizei height,
+                                GLsizei drawableWidth, GLsizei drawableHeight) {
+        const auto across = [](int at, GLsizei from, GLsizei to, bool up) {
+            const double scaled = static_cast<double>(at) * to / std::max<GLsizei>(from, 1);
+            return static_cast<int>(up ? std::ceil(scaled) : std::floor(scaled));
+        };
+        return {across(rect.left, width, drawableWidth, false),
+                drawableHeight - across(rect.bottom, height, drawableHeight, true),
+                across(rect.right, width, drawableWidth, true),
+                drawableHeight - across(rect.top, height, drawableHeight, false)};
+    }
+
+    // rect in the bound target's rows, first row first; none: everywhere.
+    void Scissor(const std::optional<PixelRect>& rect) {
+        if (!rect) {
+            if (scissoring_)
+                glDisable(GL_SCISSOR_TEST);
+            scissoring_ = false;
+            return;
+        }
+        if (!scissoring_)
+            glEnable(GL_SCISSOR_TEST);
+        scissoring_ = true;
+        glScissor(rect->left, rect->top, std::max(rect->right - rect->left, 0),
+                  std::max(rect->bottom - rect->top, 0));
+    }
+
     void SetClipOrigin(GLenum origin) {
         if (origin != clipOrigin_) {
             glClipControl(origin, GL_NEGATIVE_ONE_TO_ONE);
@@ -360,6 +412,7 @@ class GlGpu final : public Gpu {
     std::array<GpuName, maxDrawTargets> attached_{};
     int swapInterval_ = -2;
     GLenum clipOrigin_ = GL_LOWER_LEFT;
+    bool scissoring_ = false;
     std::vector<Unbacked> unbacked_;
 };
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 
 #define ENABLE_HLSL
 #include <glslang/Public/ResourceLimits.h>
@@ -22,9 +24,33 @@ void StartGlslang() {
     std::call_once(once, [] { glslang::InitializeProcess(); });
 }
 
-std::string ToGlsl(std::vector<uint32_t> spirv, ShaderStage stage, bool firstTargetOnly,
+// A pixel shader's outputs become draw-target outputs in GLSL whether a
+// target takes them or not, and the driver works each of them out: for
+// drawing into one target, the others become plain globals, which the
+// driver's compiler drops with the work only they needed.
+class GlslCompiler final : public spirv_cross::CompilerGLSL {
+  public:
+    using CompilerGLSL::CompilerGLSL;
+
+    void KeepOnlyTarget(uint32_t kept) {
+        bool found = false;
+        for (const auto& output : get_shader_resources().stage_outputs) {
+            if (get_decoration(output.id, spv::DecorationLocation) == kept) {
+                set_decoration(output.id, spv::DecorationLocation, 0);
+                found = true;
+            } else {
+                unset_decoration(output.id, spv::DecorationLocation);
+                get<spirv_cross::SPIRVariable>(output.id).storage = spv::StorageClassPrivate;
+            }
+        }
+        if (!found)
+            throw std::runtime_error("the shader writes no target " + std::to_string(kept));
+    }
+};
+
+std::string ToGlsl(std::vector<uint32_t> spirv, ShaderStage stage, int onlyTarget,
                    std::vector<ShaderInput>& inputs) {
-    spirv_cross::CompilerGLSL compiler(std::move(spirv));
+    GlslCompiler compiler(std::move(spirv));
     spirv_cross::CompilerGLSL::Options options;
     options.version = 450;
     options.es = false;
@@ -40,13 +66,8 @@ std::string ToGlsl(std::vector<uint32_t> spirv, ShaderStage stage, bool firstTar
                                 compiler.get_decoration(combined.image_id, spv::DecorationBinding));
     }
 
-    if (stage == ShaderStage::pixel && firstTargetOnly) {
-        for (const auto& output : compiler.get_shader_resources().stage_outputs) {
-            const uint32_t location = compiler.get_decoration(output.id, spv::DecorationLocation);
-            if (location != 0)
-                compiler.mask_stage_output_by_location(location, 0);
-        }
-    }
+    if (stage == ShaderStage::pixel && onlyTarget >= 0)
+        compiler.KeepOnlyTarget(static_cast<uint32_t>(onlyTarget));
     if (stage == ShaderStage::vertex) {
         const auto resources = compiler.get_shader_resources();
         for (const auto& input : resources.stage_inputs) {
@@ -76,7 +97,7 @@ std::string CanonicalSemantic(const std::string& semantic, int index) {
 }
 
 CompiledShader CompileHlsl(const std::string& source, const std::string& entry, ShaderStage stage,
-                           const std::string& name, bool firstTargetOnly) {
+                           const std::string& name, int onlyTarget) {
     StartGlslang();
     CompiledShader result;
     const EShLanguage language = stage == ShaderStage::vertex ? EShLangVertex : EShLangFragment;
@@ -117,7 +138,7 @@ CompiledShader CompileHlsl(const std::string& source, const std::string& entry, 
     spvOptions.disableOptimizer = true;
     glslang::GlslangToSpv(*program.getIntermediate(language), spirv, &spvOptions);
     try {
-        result.glsl = ToGlsl(std::move(spirv), stage, firstTargetOnly, result.inputs);
+        result.glsl = ToGlsl(std::move(spirv), stage, onlyTarget, result.inputs);
     } catch (const std::exception& error) {
         result.log += error.what();
         return result;

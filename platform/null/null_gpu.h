@@ -70,6 +70,10 @@ class NullGpu final : public Gpu {
     void ClearTexture(GpuName texture, const std::array<float, 4>& colour) override {
         clears.emplace_back(texture, colour);
     }
+    void ClearTextureArea(GpuName texture, const PixelRect& area,
+                          const std::array<float, 4>& colour) override {
+        areaClears.push_back({texture, area, colour});
+    }
     void DrawIndexed(const DrawState& state, uint32_t indexCount, uint32_t, int32_t,
                      uint32_t instanceCount, uint32_t startInstance) override {
         draws.push_back({state, indexCount, instanceCount, startInstance});
@@ -87,6 +91,12 @@ class NullGpu final : public Gpu {
     std::map<GpuName, std::vector<VertexAttribute>> formats;
     std::map<GpuName, std::vector<uint8_t>> buffers;
     std::vector<std::pair<GpuName, std::array<float, 4>>> clears;
+    struct AreaClear {
+        GpuName texture;
+        PixelRect area;
+        std::array<float, 4> colour;
+    };
+    std::vector<AreaClear> areaClears;
     std::vector<Draw> draws;
     std::vector<int> presents;
 
