@@ -128,11 +128,11 @@ void Entity::Destroy() {
         space->entities.NoteDestroyed();
     }
     game->entitiesById.erase(id);
-    // A dispatch running on the table keeps it until the dispatch ends.
-    if (events) {
+    // The emptied table stays with the entity until its space reclaims it,
+    // so that a dispatch running on it, whose listener destroyed the
+    // entity, ends on a live table.
+    if (events)
         events->Clear();
-        events.reset();
-    }
     // The cell serves a later entity; every handle of this one reads null.
     game->entityCells.Release(cell.Cell());
     transformObject.ReleaseScriptObject();

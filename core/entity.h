@@ -85,7 +85,7 @@ class Entity : public Scriptable {
     // The entity's own handle: its cell, at the generation it was given.
     Handlet<Entity> cell;
     std::map<std::string, Handlet<Component>> components;
-    // The entity's listeners; null once the entity is destroyed.
+    // The entity's listeners; empty once the entity is destroyed.
     std::shared_ptr<EventSystem> events;
     uint32_t linkID = 0;
     // Keeps the transform's script object: the transform itself is copied

@@ -4,7 +4,6 @@
 #include "core/scriptable.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,16 +26,20 @@ struct Listener {
     // no dispatch of the table is running.
     bool dropped = false;
 
-    // Calls the listener with its entity's object and `data`; `entity` is
-    // the handle its owner id finds. Returns the entity's id when the entity
-    // asked to be destroyed during the call, else -1.
-    int32_t Invoke(v8::Local<v8::Value> data, const Handlet<Entity>& entity);
+    // Calls the listener in `context` with its entity's object and `data`;
+    // `entity` is the handle its owner id finds. Runs inside its dispatch's
+    // entry, and does nothing without a context. Returns the entity's id when
+    // the entity asked to be destroyed during the call, else -1.
+    int32_t Invoke(v8::Local<v8::Context> context, v8::Local<v8::Value> data,
+                   const Handlet<Entity>& entity);
 };
 
 // An owner's listeners by event name, each list in connection order. Owners
-// hold their table through a shared pointer so that a dispatch keeps it alive
-// even when a listener destroys the owner.
-class EventSystem : public std::enable_shared_from_this<EventSystem> {
+// hold their table through a shared pointer, and the table outlives every
+// dispatch on it even when a listener destroys the owner: a destroyed entity
+// keeps its emptied table until its space reclaims it at the start of a
+// frame, and spaces and the game end only between frames.
+class EventSystem {
   public:
     explicit EventSystem(EventOwnerKind kind, int32_t id = 0) : ownerId(id), ownerKind(kind) {}
     EventSystem(const EventSystem&) = delete;

@@ -33,10 +33,9 @@ void PrintDispatchHeader(const std::string& eventName) {
 }
 } // namespace
 
-int32_t Listener::Invoke(v8::Local<v8::Value> data, const Handlet<Entity>& handle) {
+int32_t Listener::Invoke(v8::Local<v8::Context> context, v8::Local<v8::Value> data,
+                         const Handlet<Entity>& handle) {
     v8::Isolate* isolate = scriptIsolate;
-    ScriptEntry entry(isolate);
-    const v8::Local<v8::Context> context = entry.Entered();
     Entity* entity = handle.Get();
     if (!entity || context.IsEmpty())
         return -1;
@@ -93,9 +92,9 @@ void EventSystem::Dispatch(v8::Local<v8::Value> data, const std::string& eventNa
     v8::Isolate* isolate = scriptIsolate;
     if (!isolate)
         return;
+    // Its handle scope keeps the few handles of each listener's call.
     ScriptEntry entry(isolate);
-    // A listener may destroy this table's owner, which lets go of the table.
-    const std::shared_ptr<EventSystem> keepAlive = weak_from_this().lock();
+    const v8::Local<v8::Context> context = entry.Entered();
     const EventOwnerKind kind = ownerKind;
     const auto found = lists_.find(eventName);
     if (found == lists_.end())
@@ -118,7 +117,7 @@ void EventSystem::Dispatch(v8::Local<v8::Value> data, const std::string& eventNa
         int32_t destroyId = -1;
         const Handlet<Entity> handle = game->FindEntityByID(list[i].ownerId);
         if (Alive(handle)) {
-            destroyId = list[i].Invoke(data, handle);
+            destroyId = list[i].Invoke(context, data, handle);
         } else {
             list[i].callback.Reset();
             list[i].owner.Reset();

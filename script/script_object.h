@@ -103,16 +103,15 @@ struct ScriptMethod {
 void AddGetters(v8::Local<v8::ObjectTemplate> made, std::initializer_list<ScriptGetter> getters);
 void AddMethods(v8::Local<v8::ObjectTemplate> made, std::initializer_list<ScriptMethod> methods);
 
-template <class T> Handlet<T> CellOf(v8::Local<v8::Value> value, const ScriptType& type);
-
-// Entities and pooled components: field 0 holds the handle cell. An object
-// already bound to the cell, as a kept one handed out again mostly is, is
-// left as it is.
+// Entities and pooled components: field 0 holds the handle cell. `object`
+// is an instance of `type`'s template. One already bound to the cell, as a
+// kept one handed out again mostly is, is left as it is.
 template <class T>
 void BindCell(v8::Local<v8::Object> object, const ScriptType& type, HandleCell<T>* cell) {
     const uint32_t generation = cell ? cell->generation : 0;
-    const Handlet<T> bound = CellOf<T>(object, type);
-    if (bound.Cell() == cell && bound.Generation() == generation && cell)
+    if (cell && FieldWord(object, ScriptField::tag) == NumberWord(type.Tag()) &&
+        FieldWord(object, ScriptField::native) == cell &&
+        WordNumber(FieldWord(object, ScriptField::generation)) == generation)
         return;
     int fields[] = {ScriptField::tag, ScriptField::native, ScriptField::generation};
     void* words[] = {NumberWord(type.Tag()), cell, NumberWord(generation)};

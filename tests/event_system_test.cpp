@@ -135,7 +135,7 @@ TEST_F(Events, DestroyingTheOwnerThroughAnotherEntityMidDispatchIsSafe) {
         connect("entity", 0, "onHit", {owner_id: 1}, function () { log.push("late"); });
         dispatch("entity", 0, "onHit");
     )");
-    // The table was freed by the destruction, but lived until its walk ended.
+    // The destruction emptied the table, which lived on until its walk ended.
     EXPECT_EQ(Run("log.join()"), "killed");
     EXPECT_FALSE(owner);
 }
@@ -228,7 +228,7 @@ TEST_F(Events, DestroyedEntityLetsGoOfItsListeners) {
     const size_t held = KeptHandlesHeld();
     hero->Destroy();
     EXPECT_EQ(KeptHandlesHeld(), held - 3); // callback, owner, entity object
-    EXPECT_EQ(space->entities.front().events, nullptr);
+    EXPECT_FALSE(space->entities.front().events->HasList("onHit"));
 }
 
 TEST_F(Events, UpdateEventObjectLivesForItsDispatchOnly) {
