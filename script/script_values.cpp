@@ -44,19 +44,22 @@ struct KeyNames {
     uint64_t run = 0;
     v8::Eternal<v8::String> names[keyCount];
 };
+
+// Reached from script reads, so a failure (only a string too long, which
+// these never are) must not abort the process.
+v8::Local<v8::String> InternalizedName(v8::Isolate* isolate, const char* text) {
+    return v8::String::NewFromUtf8(isolate, text, v8::NewStringType::kInternalized)
+        .FromMaybe(v8::String::Empty(isolate));
+}
 } // namespace
 
 v8::Local<v8::String> KeyName(v8::Isolate* isolate, Key key) {
     static KeyNames kept;
     if (kept.run != LiveRunNumber() || isolate != scriptIsolate) {
         if (isolate != scriptIsolate)
-            return v8::String::NewFromUtf8(isolate, keyTexts[static_cast<size_t>(key)],
-                                           v8::NewStringType::kInternalized)
-                .ToLocalChecked();
+            return InternalizedName(isolate, keyTexts[static_cast<size_t>(key)]);
         for (size_t i = 0; i < keyCount; ++i)
-            kept.names[i].Set(isolate, v8::String::NewFromUtf8(isolate, keyTexts[i],
-                                                               v8::NewStringType::kInternalized)
-                                           .ToLocalChecked());
+            kept.names[i].Set(isolate, InternalizedName(isolate, keyTexts[i]));
         kept.run = LiveRunNumber();
     }
     return kept.names[static_cast<size_t>(key)].Get(isolate);
