@@ -5,10 +5,17 @@
 namespace Trel {
 
 namespace {
-// A level edge puts its body on (or under) the ground.
-void TestGround(Collider body, Vector2 p, Vector2 q) {
-    if (Normalized(q - p).y == 0.0f)
+// A level edge puts its body on (or under) the ground. The edge's direction
+// has no height exactly when its normal has no width (see WorldShape).
+void TestGround(Collider body, uint32_t edge) {
+    if (body.shape->normals[edge].x == 0.0f)
         *body.onGround = true;
+}
+
+// Edge i's direction divided by its length, from its normal.
+Vector2 DirectionOf(const WorldShape& shape, uint32_t i) {
+    const Vector2 n = shape.normals[i];
+    return shape.outward > 0.0f ? Vector2{-n.y, n.x} : Vector2{n.y, -n.x};
 }
 
 Segment EdgeOf(const WorldShape& shape, uint32_t i) {
@@ -85,7 +92,7 @@ bool FindIncidentEdge(Collider body, const Segment& reference, Segment& incident
     if (index < 0)
         return false;
     incident = EdgeOf(shape, static_cast<uint32_t>(index));
-    TestGround(body, incident.points[0], incident.points[1]);
+    TestGround(body, static_cast<uint32_t>(index));
     return true;
 }
 
@@ -126,16 +133,17 @@ void CollidePolygons(Collider a, Manifold& m, Collider b) {
 
     // The separating axis's own edge is the reference face.
     const Segment face = EdgeOf(*reference.shape, least.edge);
-    TestGround(reference, face.points[0], face.points[1]);
+    TestGround(reference, least.edge);
     Segment incident;
     if (FindIncidentEdge(incidentBody, face, incident)) {
         const Vector2 a1 = face.points[0], a2 = face.points[1];
-        const Vector2 t = Normalized(a2 - a1);
+        const Vector2 t = DirectionOf(*reference.shape, least.edge);
         // The side planes keep points lying on them: an equal box standing
         // square on another touches both planes with its corners.
         incident = ClipSegmentToLine(incident, t, Dot(t, a2), true);
         incident = ClipSegmentToLine(incident, -t, -Dot(t, a1), true);
-        const Vector2 f = Normalized(Vector2{a2.y - a1.y, -(a2.x - a1.x)});
+        // The face's outward normal as the edge alone gives it.
+        const Vector2 f{t.y, -t.x};
         incident = ClipSegmentToLine(incident, f, Dot(f, a1), false);
         m.contactCount = static_cast<int8_t>(incident.count);
         m.contacts = incident.points;
