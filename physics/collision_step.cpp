@@ -94,9 +94,20 @@ void CollisionStep::Resolve(std::span<const StepBody> bodies) {
         batches_.push_back(PackSolverBatch(manifolds_, solverPairs_, {batch, size}));
         begin += size;
     }
+    motions_.resize(bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (const Body* body = bodies[i].body)
+            motions_[i] = {body->velocity.x, body->velocity.y, body->angularVelocity, 0.0f};
+    }
     for (int pass = 0; pass < 3; ++pass) {
         for (SolverBatch& batch : batches_)
-            ApplyImpulses(batch);
+            ApplyImpulses(batch, motions_);
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (Body* body = bodies[i].body) {
+            body->velocity = {motions_[i].vx, motions_[i].vy};
+            body->angularVelocity = motions_[i].w;
+        }
     }
     for (const SolverBatch& batch : batches_)
         StoreImpulses(batch, manifolds_);

@@ -63,6 +63,7 @@ class CollisionStep {
     std::vector<uint64_t> order_;
     std::vector<uint64_t> spare_;
     std::vector<SolverBatch> batches_;
+    std::vector<SolverMotion> motions_;
 };
 
 } // namespace Trel
