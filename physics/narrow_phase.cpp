@@ -96,21 +96,6 @@ bool FindIncidentEdge(Collider body, const Segment& reference, Segment& incident
     return true;
 }
 
-Segment ClipSegmentToLine(const Segment& in, Vector2 n, float c, bool keepOnLine) {
-    Segment out;
-    float distances[2];
-    for (int k = 0; k < in.count; ++k) {
-        distances[k] = Dot(n, in.points[k]) - c;
-        if (distances[k] < 0.0f || (keepOnLine && distances[k] == 0.0f))
-            out.points[out.count++] = in.points[k];
-    }
-    if (in.count == 2 && distances[0] * distances[1] < 0.0f) {
-        const Vector2 p0 = in.points[0], p1 = in.points[1];
-        out.points[out.count++] = p0 + (p1 - p0) * (distances[0] / (distances[0] - distances[1]));
-    }
-    return out;
-}
-
 void CollidePolygons(Collider a, Manifold& m, Collider b) {
     // Without vertices there is nothing to meet.
     if (a.shape->count == 0 || b.shape->count == 0)

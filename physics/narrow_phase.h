@@ -2,6 +2,7 @@
 
 #include "core/vector2.h"
 #include "physics/manifold.h"
+#include "physics/vector_math.h"
 #include "physics/world_shape.h"
 
 #include <array>
@@ -46,6 +47,19 @@ bool FindIncidentEdge(Collider body, const Segment& reference, Segment& incident
 // Keeps what lies on the negative side of the line n·p = c, with the crossing
 // point where the segment crosses it. Points on the line itself are kept only
 // when `keepOnLine` is set.
-Segment ClipSegmentToLine(const Segment& in, Vector2 n, float c, bool keepOnLine);
+inline Segment ClipSegmentToLine(const Segment& in, Vector2 n, float c, bool keepOnLine) {
+    Segment out;
+    float distances[2];
+    for (int k = 0; k < in.count; ++k) {
+        distances[k] = Dot(n, in.points[k]) - c;
+        if (distances[k] < 0.0f || (keepOnLine && distances[k] == 0.0f))
+            out.points[out.count++] = in.points[k];
+    }
+    if (in.count == 2 && distances[0] * distances[1] < 0.0f) {
+        const Vector2 p0 = in.points[0], p1 = in.points[1];
+        out.points[out.count++] = p0 + (p1 - p0) * (distances[0] / (distances[0] - distances[1]));
+    }
+    return out;
+}
 
 } // namespace Trel
