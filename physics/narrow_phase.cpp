@@ -19,11 +19,9 @@ Vector2 DirectionOf(const WorldShape& shape, uint32_t i) {
 }
 
 Segment EdgeOf(const WorldShape& shape, uint32_t i) {
-    return {{shape.vertices[i], shape.vertices[(i + 1) % shape.count]}, 2};
+    return {{shape.vertices[i], shape.vertices[i + 1 < shape.count ? i + 1 : 0]}, 2};
 }
-} // namespace
 
-namespace {
 // Every number the solver will read is finite.
 bool Describable(const Manifold& m) {
     bool finite = std::isfinite(m.penetration) && IsFinite(m.normal);
@@ -31,28 +29,16 @@ bool Describable(const Manifold& m) {
         finite = finite && IsFinite(m.contacts[static_cast<size_t>(k)]);
     return finite;
 }
-} // namespace
 
-void Collide(Collider a, Manifold& m, Collider b) {
-    const bool polygonA = a.shape->type == ShapeType::Polygon;
-    const bool polygonB = b.shape->type == ShapeType::Polygon;
-    if (polygonA && polygonB) {
-        CollidePolygons(a, m, b);
-    } else if (polygonA) {
-        CollidePolygonCircle(a, m, b);
-    } else if (polygonB) {
-        CollidePolygonCircle(b, m, a);
-        m.swapped = true;
-    } else {
-        CollideCircles(a, m, b);
-    }
-    // Shapes near the floats' end overflow: a hit the numbers cannot
-    // describe would only push the other body by NaN.
-    if (m.hit && !Describable(m))
-        m = Manifold{};
-}
+// The separating-axis test over a's edge normals that face b: the least
+// overlap and its edge, or no hit when one of them separates.
+struct LeastPenetration {
+    bool hit = false;
+    float penetration = 0.0f;
+    uint32_t edge = 0;
+};
 
-LeastPenetration FindLeastPenetration(const WorldShape& a, const WorldShape& b) {
+inline LeastPenetration FindLeastPenetration(const WorldShape& a, const WorldShape& b) {
     const Vector2 d = b.centroid - a.centroid;
     LeastPenetration least{true, 10000000.0f, 0};
     for (uint32_t i = 0; i < a.count; ++i) {
@@ -76,6 +62,8 @@ LeastPenetration FindLeastPenetration(const WorldShape& a, const WorldShape& b) 
     return least;
 }
 
+// The edge of `body` whose normal most opposes the reference edge's; false
+// when there is none.
 bool FindIncidentEdge(Collider body, const Segment& reference, Segment& incident) {
     const Vector2 a1 = reference.points[0], a2 = reference.points[1];
     const Vector2 r{a2.y - a1.y, -(a2.x - a1.x)};
@@ -94,6 +82,26 @@ bool FindIncidentEdge(Collider body, const Segment& reference, Segment& incident
     incident = EdgeOf(shape, static_cast<uint32_t>(index));
     TestGround(body, static_cast<uint32_t>(index));
     return true;
+}
+} // namespace
+
+void Collide(Collider a, Manifold& m, Collider b) {
+    const bool polygonA = a.shape->type == ShapeType::Polygon;
+    const bool polygonB = b.shape->type == ShapeType::Polygon;
+    if (polygonA && polygonB) {
+        CollidePolygons(a, m, b);
+    } else if (polygonA) {
+        CollidePolygonCircle(a, m, b);
+    } else if (polygonB) {
+        CollidePolygonCircle(b, m, a);
+        m.swapped = true;
+    } else {
+        CollideCircles(a, m, b);
+    }
+    // Shapes near the floats' end overflow: a hit the numbers cannot
+    // describe would only push the other body by NaN.
+    if (m.hit && !Describable(m))
+        m = Manifold{};
 }
 
 void CollidePolygons(Collider a, Manifold& m, Collider b) {

@@ -31,19 +31,6 @@ void CollidePolygons(Collider a, Manifold& m, Collider b);
 void CollidePolygonCircle(Collider polygon, Manifold& m, Collider circle);
 void CollideCircles(Collider a, Manifold& m, Collider b);
 
-// The separating-axis test over a's edge normals that face b: the least
-// overlap and its edge, or no hit when one of them separates.
-struct LeastPenetration {
-    bool hit = false;
-    float penetration = 0.0f;
-    uint32_t edge = 0;
-};
-LeastPenetration FindLeastPenetration(const WorldShape& a, const WorldShape& b);
-
-// The edge of `body` whose normal most opposes the reference edge's; false
-// when there is none.
-bool FindIncidentEdge(Collider body, const Segment& reference, Segment& incident);
-
 // Keeps what lies on the negative side of the line n·p = c, with the crossing
 // point where the segment crosses it. Points on the line itself are kept only
 // when `keepOnLine` is set.

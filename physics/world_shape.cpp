@@ -55,7 +55,7 @@ void PlaceShape(const Shape& shape, Transform& transform, WorldShape& placed) {
     const float outward = determinant < 0.0f ? -1.0f : 1.0f;
     placed.outward = outward;
     for (uint32_t i = 0; i < n; ++i) {
-        const Vector2 edge = placed.vertices[(i + 1) % n] - placed.vertices[i];
+        const Vector2 edge = placed.vertices[i + 1 < n ? i + 1 : 0] - placed.vertices[i];
         placed.normals[i] = Normalized(Vector2{edge.y, -edge.x}) * outward;
     }
 
