@@ -21,9 +21,9 @@ SolverPair PrepareSolverPair(const Manifold& m, SolverBody a, SolverBody b) {
     pair.restitution = std::min(A.restitution, B.restitution);
     pair.hasFriction = A.friction > 0.0f && B.friction > 0.0f;
     pair.friction = (A.friction + B.friction) * 0.5f;
-    pair.mA = A.isStatic ? 0.0f : A.massData.invMass;
+    pair.mA = LinearShare(A);
     pair.iA = A.isStatic || A.rotationLocked ? 0.0f : A.massData.invInertia;
-    pair.mB = B.isStatic ? 0.0f : B.massData.invMass;
+    pair.mB = LinearShare(B);
     pair.iB = B.isStatic || B.rotationLocked ? 0.0f : B.massData.invInertia;
     const float count = static_cast<float>(m.contactCount);
     for (int k = 0; k < m.contactCount; ++k) {
@@ -116,15 +116,14 @@ void Scatter(const Motion& lanes, std::span<SolverMotion> motions,
 
 } // namespace
 
-SolverBatch PackSolverBatch(std::span<const Manifold> manifolds, std::span<const SolverPair> pairs,
-                            std::span<const uint32_t> batch) {
-    SolverBatch packed;
+void PackSolverBatch(std::span<const Manifold> manifolds, std::span<const SolverBody> bodies,
+                     std::span<const uint32_t> batch, SolverBatch& packed) {
     packed.size = static_cast<uint32_t>(batch.size());
     packed.a.fill(manifolds[batch[0]].bodyA);
     packed.b.fill(manifolds[batch[0]].bodyB);
     for (size_t l = 0; l < batch.size(); ++l) {
         const Manifold& m = manifolds[batch[l]];
-        const SolverPair& pair = pairs[batch[l]];
+        const SolverPair pair = PrepareSolverPair(m, bodies[m.bodyA], bodies[m.bodyB]);
         packed.index[l] = batch[l];
         packed.a[l] = m.bodyA;
         packed.b[l] = m.bodyB;
@@ -149,7 +148,6 @@ SolverBatch PackSolverBatch(std::span<const Manifold> manifolds, std::span<const
             packed.impulse[k][l] = m.normalImpulse[k];
         }
     }
-    return packed;
 }
 
 namespace {
@@ -232,18 +230,19 @@ void StoreImpulses(const SolverBatch& batch, std::span<Manifold> manifolds) {
             manifolds[batch.index[l]].normalImpulse[k] = batch.impulse[k][l];
 }
 
-void CorrectPositions(const Manifold& m, const SolverPair& pair) {
-    const float shares = pair.mA + pair.mB;
+void CorrectPositions(const Manifold& m, SolverBody a, SolverBody b) {
+    const float mA = LinearShare(*a.body), mB = LinearShare(*b.body);
+    const float shares = mA + mB;
     if (!(shares > 0.0f))
         return;
     const float c = m.penetration * 0.4f / shares;
-    const Vector2 a = pair.a.transform->translation - m.normal * c * pair.mA;
-    const Vector2 b = pair.b.transform->translation + m.normal * c * pair.mB;
+    const Vector2 placeA = a.transform->translation - m.normal * c * mA;
+    const Vector2 placeB = b.transform->translation + m.normal * c * mB;
     // A correction beyond the floats moves neither body.
-    if (!IsFinite(a) || !IsFinite(b))
+    if (!IsFinite(placeA) || !IsFinite(placeB))
         return;
-    pair.a.transform->translation = a;
-    pair.b.transform->translation = b;
+    a.transform->translation = placeA;
+    b.transform->translation = placeB;
 }
 
 } // namespace Trel

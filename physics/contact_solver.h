@@ -47,6 +47,11 @@ struct SolverPair {
 
 SolverPair PrepareSolverPair(const Manifold& m, SolverBody a, SolverBody b);
 
+// A body's share of an impulse along a line: nothing for a static body.
+inline float LinearShare(const Body& body) {
+    return body.isStatic ? 0.0f : body.massData.invMass;
+}
+
 // A body's motion while the passes of a step work on it: velocity and turn
 // rate side by side, so that a pass reads and writes a body as one piece and
 // the motions of a step's bodies lie together.
@@ -75,10 +80,10 @@ struct SolverBatch {
     std::array<Lanes, 2> rAx{}, rAy{}, rBx{}, rBy{}, K{}, inverseCountK{}, impulse{};
 };
 
-// Packs the pairs `batch` names (indices into `manifolds` and `pairs`; the
-// manifolds' bodies index the motions).
-SolverBatch PackSolverBatch(std::span<const Manifold> manifolds, std::span<const SolverPair> pairs,
-                            std::span<const uint32_t> batch);
+// Prepares and packs the pairs `batch` names (indices into `manifolds`, whose
+// bodies index `bodies` and the motions).
+void PackSolverBatch(std::span<const Manifold> manifolds, std::span<const SolverBody> bodies,
+                     std::span<const uint32_t> batch, SolverBatch& packed);
 
 // One pass of sequential impulses over the batch's pairs, each pair's
 // contacts in turn, the friction bounded by this pass's normal impulse. A
@@ -92,6 +97,6 @@ void StoreImpulses(const SolverBatch& batch, std::span<Manifold> manifolds);
 // Pushes the pair apart along the normal by 0.4 of the penetration, shared by
 // inverse mass; a pair without inverse mass, or whose new places would not
 // be finite, is not moved.
-void CorrectPositions(const Manifold& m, const SolverPair& pair);
+void CorrectPositions(const Manifold& m, SolverBody a, SolverBody b);
 
 } // namespace Trel
