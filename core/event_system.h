@@ -22,6 +22,11 @@ struct Listener {
     // The object that connected the listener; the receiver of every call.
     KeptHandle<v8::Value> owner;
     int32_t ownerId = 0;
+    // The entity ownerId found when last looked up; while it reads alive it
+    // is what a lookup of the id would find again.
+    Handlet<Entity> entity;
+    // Whether the callback is a function; a value never changes its type.
+    bool callable = false;
     // Dropped while its list was being walked; taken out of the list once
     // no dispatch of the table is running.
     bool dropped = false;
@@ -69,6 +74,9 @@ class EventSystem {
     void RemoveDropped();
 
     std::unordered_map<std::string, std::vector<Listener>> lists_;
+    // The entity owning the table when it is an entity's, found as a
+    // listener's entity is.
+    Handlet<Entity> owner_;
     // Dispatches of this table under way. While above zero, no list is
     // erased and no listener leaves its place, so a walk never loses its
     // position.

@@ -25,6 +25,15 @@ Entity* AliveEntity(int32_t id) {
     return Alive(game->FindEntityByID(id));
 }
 
+// The entity `id` names. The one found before stands for the id while it
+// lives: ids are not given again while their entity is registered under
+// them. Only once it is gone is the id looked up again.
+const Handlet<Entity>& FindEntity(Handlet<Entity>& known, int32_t id) {
+    if (!Alive(known))
+        known = game->FindEntityByID(id);
+    return known;
+}
+
 void PrintDispatchHeader(const std::string& eventName) {
     ConsolePrintLine("\n" + std::string(42, '='), ConsoleColor::grey, ConsoleColor::black);
     ConsolePrint("Event \"" + eventName, ConsoleColor::grey, ConsoleColor::black);
@@ -43,6 +52,7 @@ int32_t Listener::Invoke(v8::Local<v8::Context> context, v8::Local<v8::Value> da
     // it: nothing of the listener is read after the call.
     const int32_t id = ownerId;
     const v8::Local<v8::Value> function = callback.Get(isolate);
+    const bool callFunction = callable && !function.IsEmpty();
     const v8::Local<v8::Value> receiver = owner.Get(isolate);
 
     game->dispatchStack.push_back(id);
@@ -53,7 +63,7 @@ int32_t Listener::Invoke(v8::Local<v8::Context> context, v8::Local<v8::Value> da
     v8::Local<v8::Value> arguments[] = {entity->ScriptObject(), data};
     if (arguments[0].IsEmpty())
         arguments[0] = v8::Undefined(isolate);
-    if (!function.IsEmpty() && function->IsFunction()) {
+    if (callFunction) {
         // The listener's result means nothing to the engine.
         const v8::MaybeLocal<v8::Value> result =
             function.As<v8::Function>()->Call(context, receiver, 2, arguments);
@@ -83,7 +93,9 @@ void EventSystem::Connect(v8::Local<v8::Value> callback, v8::Local<v8::Value> ow
         return; // the getter threw; the exception reaches the connecting script
     Listener listener;
     listener.ownerId = ToInt32(isolate, idValue);
+    listener.entity = game->FindEntityByID(listener.ownerId);
     listener.callback.Set(isolate, callback);
+    listener.callable = !callback.IsEmpty() && callback->IsFunction();
     listener.owner.Set(isolate, owner);
     lists_[eventName].push_back(std::move(listener));
 }
@@ -102,30 +114,34 @@ void EventSystem::Dispatch(v8::Local<v8::Value> data, const std::string& eventNa
     // Ids are never given again within a run: the handle found now stands
     // for the owner's id for the whole dispatch.
     const Handlet<Entity> tableOwner =
-        kind == EventOwnerKind::Entity ? game->FindEntityByID(ownerId) : Handlet<Entity>();
+        kind == EventOwnerKind::Entity ? FindEntity(owner_, ownerId) : Handlet<Entity>();
     // Stays in place: lists are not erased while a dispatch runs.
     std::vector<Listener>& list = found->second;
     if (TracesEvents())
         PrintDispatchHeader(eventName);
 
     ++depth_;
+    // Each listener's error is reported and cleared before the next one runs.
+    v8::TryCatch caught(isolate);
     // By index: listeners connected during the walk are appended and reached.
     for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].dropped)
+        Listener& listener = list[i];
+        if (listener.dropped)
             continue;
-        v8::TryCatch caught(isolate);
         int32_t destroyId = -1;
-        const Handlet<Entity> handle = game->FindEntityByID(list[i].ownerId);
+        const Handlet<Entity> handle = FindEntity(listener.entity, listener.ownerId);
         if (Alive(handle)) {
-            destroyId = list[i].Invoke(context, data, handle);
+            destroyId = listener.Invoke(context, data, handle);
         } else {
-            list[i].callback.Reset();
-            list[i].owner.Reset();
-            list[i].dropped = true;
+            listener.callback.Reset();
+            listener.owner.Reset();
+            listener.dropped = true;
             hasDropped_ = true;
         }
-        if (caught.HasCaught())
+        if (caught.HasCaught()) {
             ReportScriptError(isolate, caught, "Event(" + eventName + ") Error: ");
+            caught.Reset();
+        }
         if (destroyId >= 0) {
             if (Entity* doomed = AliveEntity(destroyId))
                 doomed->Destroy();

@@ -9,6 +9,20 @@
 namespace Trel {
 
 std::string ToStdString(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+    // Mostly a short name: written once into a buffer on the stack, with no
+    // conversion, measuring or allocation but the result's. Room for three
+    // bytes per unit is room for the whole text, which V8 then writes as it
+    // writes a text of unknown length, lone surrogates included.
+    constexpr int room = 120;
+    if (!value.IsEmpty() && value->IsString()) {
+        const v8::Local<v8::String> text = value.As<v8::String>();
+        if (text->Length() <= room / 3) {
+            char buffer[room];
+            const int written =
+                text->WriteUtf8(isolate, buffer, room, nullptr, v8::String::NO_NULL_TERMINATION);
+            return std::string(buffer, static_cast<size_t>(written));
+        }
+    }
     // Utf8Value swallows a failed conversion and leaves a null buffer.
     const v8::String::Utf8Value text(isolate, value);
     return *text ? std::string(*text, static_cast<size_t>(text.length())) : std::string();

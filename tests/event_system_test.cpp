@@ -95,6 +95,14 @@ TEST_F(Events, OwnerWithoutOwnerIdBelongsToTheFirstEntity) {
     EXPECT_EQ(space->events->ListenerCount("onPing"), 0u);
 }
 
+TEST_F(Events, AListenerWhoseEntityIsMadeAfterConnectingReachesIt) {
+    // Connected for the id the next entity gets, before that entity exists.
+    Run(R"(connect("game", 0, "onPing", {owner_id: 0}, function (e) { log.push(e.name); });)");
+    NewEntity("late");
+    Run(R"(dispatch("game", 0, "onPing");)");
+    EXPECT_EQ(Run("log.join()"), "late");
+}
+
 TEST_F(Events, SelfDestroyWaitsUntilTheListenerReturns) {
     // On the entity's own table the rest of the list is skipped; on the
     // space's table the other entities' listeners still run.

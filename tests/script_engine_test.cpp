@@ -116,6 +116,16 @@ struct Conversions : ScriptWorld {
                     info.GetIsolate(), "<" + ToStdString(info.GetIsolate(), info[0]) + ">"));
             },
             nullptr);
+        // Whether the text of a string matches what V8's own conversion
+        // gives, byte for byte.
+        SetGlobalFunction(
+            "sameText",
+            [](const auto& info) {
+                const v8::String::Utf8Value reference(info.GetIsolate(), info[0]);
+                info.GetReturnValue().Set(ToStdString(info.GetIsolate(), info[0]) ==
+                                          std::string(*reference, size_t(reference.length())));
+            },
+            nullptr);
         SetGlobalFunction(
             "numbers",
             [](const auto& info) {
@@ -158,6 +168,13 @@ TEST_F(Conversions, TextOfAnyValue) {
     for (const auto& each : cases)
         EXPECT_EQ(Run(std::string("text(") + each.argument + ")"), each.expected) << each.argument;
     EXPECT_EQ(Run("text('a\\0b').length"), "5");
+    // Short strings take their own way: around its length limit, with
+    // characters of every width, lone surrogates and strings made of parts.
+    for (const char* text :
+         {"''", "'a\\0b'", "'\\u00e9'.repeat(40)", "'\\u20ac'.repeat(40)", "'\\u20ac'.repeat(41)",
+          "'\\ud83d\\ude00'.repeat(20)", "'a\\ud800b\\udc00'",
+          "'x'.repeat(30) + '\\u20ac'.repeat(10)", "'y'.repeat(1000)"})
+        EXPECT_EQ(Run(std::string("sameText(") + text + ")"), "true") << text;
     // The failed conversions above threw inside the conversion; nothing is
     // left pending for the calling script.
     EXPECT_EQ(Run("try { text(Symbol()); 'fine' } catch (e) { 'threw' }"), "fine");
