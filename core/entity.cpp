@@ -43,7 +43,7 @@ Handlet<Component> Entity::AddComponent(const std::string& typeName) {
     const Handlet<Component> made = type->Create(this);
     if (made) {
         components[typeName] = made;
-        TellNeighbours(typeName);
+        TellNeighbours(made.Get());
     }
     return made;
 }
@@ -69,14 +69,13 @@ void Entity::RemoveComponent(const std::string& typeName) {
     }
     // Shutdown may have run code that touched the map: erase by name.
     components.erase(typeName);
-    TellNeighbours(typeName);
+    TellNeighbours(nullptr);
 }
 
-void Entity::TellNeighbours(const std::string& changedType) {
+void Entity::TellNeighbours(const Component* changed) {
     for (const auto& [typeName, handle] : components) {
-        if (typeName == changedType)
-            continue;
-        if (Component* component = handle.Get())
+        Component* component = handle.Get();
+        if (component && component != changed)
             component->NeighboursChanged();
     }
 }

@@ -97,9 +97,9 @@ class Entity : public Scriptable {
     Clickable clickable;
 
   private:
-    // Tells every other component of the entity that one of this type came
-    // or went.
-    void TellNeighbours(const std::string& changedType);
+    // Tells the entity's components, but the one that came, that one came or
+    // went.
+    void TellNeighbours(const Component* changed);
 };
 
 } // namespace Trel
