@@ -83,7 +83,7 @@ struct Motion {
 
 // The four lanes' bodies' motions, turned from one body a row to one value a
 // row and back.
-Motion Gather(std::span<const SolverMotion> motions, const std::array<uint32_t, 4>& at) {
+inline Motion Gather(std::span<const SolverMotion> motions, const std::array<uint32_t, 4>& at) {
 #if defined(__SSE__)
     __m128 r0 = _mm_load_ps(&motions[at[0]].vx), r1 = _mm_load_ps(&motions[at[1]].vx);
     __m128 r2 = _mm_load_ps(&motions[at[2]].vx), r3 = _mm_load_ps(&motions[at[3]].vx);
@@ -100,8 +100,8 @@ Motion Gather(std::span<const SolverMotion> motions, const std::array<uint32_t, 
 #endif
 }
 
-void Scatter(const Motion& lanes, std::span<SolverMotion> motions,
-             const std::array<uint32_t, 4>& at, uint32_t size) {
+inline void Scatter(const Motion& lanes, std::span<SolverMotion> motions,
+                    const std::array<uint32_t, 4>& at, uint32_t size) {
 #if defined(__SSE__)
     __m128 rows[4] = {std::bit_cast<__m128>(lanes.vx), std::bit_cast<__m128>(lanes.vy),
                       std::bit_cast<__m128>(lanes.w), _mm_setzero_ps()};
