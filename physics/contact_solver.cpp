@@ -12,33 +12,6 @@
 
 namespace Trel {
 
-SolverPair PrepareSolverPair(const Manifold& m, SolverBody a, SolverBody b) {
-    const Body& A = *a.body;
-    const Body& B = *b.body;
-    SolverPair pair;
-    pair.a = a;
-    pair.b = b;
-    pair.restitution = std::min(A.restitution, B.restitution);
-    pair.hasFriction = A.friction > 0.0f && B.friction > 0.0f;
-    pair.friction = (A.friction + B.friction) * 0.5f;
-    pair.mA = LinearShare(A);
-    pair.iA = A.isStatic || A.rotationLocked ? 0.0f : A.massData.invInertia;
-    pair.mB = LinearShare(B);
-    pair.iB = B.isStatic || B.rotationLocked ? 0.0f : B.massData.invInertia;
-    const float count = static_cast<float>(m.contactCount);
-    for (int k = 0; k < m.contactCount; ++k) {
-        SolverPair::Point& point = pair.points[static_cast<size_t>(k)];
-        const Vector2 p = m.contacts[static_cast<size_t>(k)];
-        point.rA = p - a.centroid;
-        point.rB = p - b.centroid;
-        const float crossA = Cross(point.rA, m.normal);
-        const float crossB = Cross(point.rB, m.normal);
-        point.K = pair.mA + pair.mB + crossA * crossA * pair.iA + crossB * crossB * pair.iB;
-        point.inverseCountK = point.K > 0.0f ? 1.0f / (count * point.K) : 0.0f;
-    }
-    return pair;
-}
-
 namespace {
 
 // Four lanes of single floats, and the lanes' masks (all bits set or none).
