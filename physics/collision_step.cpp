@@ -64,7 +64,9 @@ void CollisionStep::Detect(std::span<const StepBody> bodies) {
 void CollisionStep::Resolve(std::span<const StepBody> bodies) {
     solverBodies_.resize(bodies.size());
     for (size_t i = 0; i < bodies.size(); ++i)
-        solverBodies_[i] = {bodies[i].body, bodies[i].transform, shapes_[i].centroid};
+        solverBodies_[i] = bodies[i].body ? SolverBodyOf(*bodies[i].body, *bodies[i].transform,
+                                                         shapes_[i].centroid)
+                                          : SolverBody{};
     // A body sees its pairs in list order, but pairs that share no body do
     // not wait on each other: each pair's wave is one past the latest wave
     // of its bodies' earlier pairs, and the solver takes a wave's pairs four

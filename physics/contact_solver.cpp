@@ -203,8 +203,8 @@ void StoreImpulses(const SolverBatch& batch, std::span<Manifold> manifolds) {
             manifolds[batch.index[l]].normalImpulse[k] = batch.impulse[k][l];
 }
 
-void CorrectPositions(const Manifold& m, SolverBody a, SolverBody b) {
-    const float mA = LinearShare(*a.body), mB = LinearShare(*b.body);
+void CorrectPositions(const Manifold& m, const SolverBody& a, const SolverBody& b) {
+    const float mA = a.linearShare, mB = b.linearShare;
     const float shares = mA + mB;
     if (!(shares > 0.0f))
         return;
