@@ -43,21 +43,26 @@ void CollisionStep::Detect(std::span<const StepBody> bodies) {
         const int32_t state = CollisionStateOf(a.collisionGroup, b.collisionGroup);
         if (state == Ignore)
             continue;
-        Manifold m;
+        // Tested in its place in the list, and taken back unless it is kept:
+        // a copy would read the fields the test has just written one by one.
+        Manifold& m = manifolds_.emplace_back();
         Collide({&shapes_[i], &a.onGround}, m, {&shapes_[j], &b.onGround});
-        if (!m.hit)
+        if (!m.hit) {
+            manifolds_.pop_back();
             continue;
+        }
         const bool polygons =
             shapes_[i].type == ShapeType::Polygon && shapes_[j].type == ShapeType::Polygon;
         if (polygons && a.onGround && (first.checkpoint || second.checkpoint))
             a.onGround = false;
         a.RecordContact(second.entityId);
         b.RecordContact(first.entityId);
-        if (a.ghost || b.ghost || state == ReportOnly)
+        if (a.ghost || b.ghost || state == ReportOnly) {
+            manifolds_.pop_back();
             continue;
+        }
         m.bodyA = m.swapped ? j : i;
         m.bodyB = m.swapped ? i : j;
-        manifolds_.push_back(m);
     }
 }
 
