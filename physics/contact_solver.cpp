@@ -128,6 +128,11 @@ namespace {
 Mask Finite(Lanes a) {
     return (a - a) == 0.0f;
 }
+
+bool AllSet(Mask mask) {
+    const auto halves = std::bit_cast<std::array<uint64_t, 2>>(mask);
+    return (halves[0] & halves[1]) == ~uint64_t{0};
+}
 } // namespace
 
 void ApplyImpulses(SolverBatch& batch, std::span<SolverMotion> motions) {
@@ -188,11 +193,13 @@ void ApplyImpulses(SolverBatch& batch, std::span<SolverMotion> motions) {
     // bodies as they came: no contact makes a motion that is not finite.
     const Mask finite =
         Finite(A.vx) & Finite(A.vy) & Finite(A.w) & Finite(B.vx) & Finite(B.vy) & Finite(B.w);
-    A.Take(~finite, startA);
-    B.Take(~finite, startB);
-    for (size_t k = 0; k < 2; ++k)
-        batch.impulse[k] = std::bit_cast<SolverBatch::Lanes>(
-            Select(finite, Load(batch.impulse[k]), Load(startImpulse[k])));
+    if (!AllSet(finite)) {
+        A.Take(~finite, startA);
+        B.Take(~finite, startB);
+        for (size_t k = 0; k < 2; ++k)
+            batch.impulse[k] = std::bit_cast<SolverBatch::Lanes>(
+                Select(finite, Load(batch.impulse[k]), Load(startImpulse[k])));
+    }
     Scatter(A, motions, batch.a, batch.size);
     Scatter(B, motions, batch.b, batch.size);
 }
