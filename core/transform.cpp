@@ -6,12 +6,6 @@
 
 namespace Trel {
 
-void Transform::ResetPrevious() {
-    previousTranslation = translation;
-    previousScale = scale;
-    previousRotation = rotation;
-}
-
 void Transform::SetRotation(float radians) {
     rotation = WrapAngleOnce(radians);
 }

@@ -36,7 +36,11 @@ class Transform {
 
     // The previous state becomes the current one: nothing interpolates from
     // where the object was before it was placed.
-    void ResetPrevious();
+    void ResetPrevious() {
+        previousTranslation = translation;
+        previousScale = scale;
+        previousRotation = rotation;
+    }
 
     // Stores the rotation wrapped once into [0, one turn).
     void SetRotation(float radians);

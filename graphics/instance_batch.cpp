@@ -68,10 +68,6 @@ GraphicsHandle GetGlowTexture(const std::unordered_map<std::string, Image>& imag
 void BuildInstanceBatches(const RenderBuffer& buffer, const FrameCameras& cameras,
                           const std::unordered_map<std::string, Image>& images,
                           FrameInstances& frame) {
-    // Sprites of one image come in runs: its glow texture is looked up once
-    // per run, not per sprite.
-    const Image* glowOf = nullptr;
-    GraphicsHandle glowTexture;
     std::vector<SpriteInstance>& instances = frame.instances;
     std::vector<InstanceBatch>& batches = frame.batches;
     // The batch the next instance joins when it binds the same textures the
@@ -83,15 +79,27 @@ void BuildInstanceBatches(const RenderBuffer& buffer, const FrameCameras& camera
             batch = &batches.emplace_back(InstanceBatch{static_cast<uint32_t>(instances.size()), 0,
                                                         textures, glow, additive});
     };
+    // Sprites come in runs of one image, glow switch and camera: whether
+    // they draw, and into which batch, is worked out once per run.
+    bool inRun = false;
+    const Image* runImage = nullptr;
+    bool runGlow = false;
+    int32_t runCamera = 0;
+    bool runDraws = false;
+    // The glow texture of the last glowing image, which may come back after
+    // runs of others.
+    const Image* glowOf = nullptr;
+    GraphicsHandle glowTexture;
     const ParticleLists& particles = buffer.particles;
     const size_t particleCount = std::min({particles.positions.size(), particles.colors.size(),
                                            particles.scales.size(), particles.rotations.size()});
     instances.reserve(buffer.sprites.size() + particleCount);
     buffer.ForEachInDrawOrder([&](const SpriteDrawRecord& record) {
-        if (!record.image || record.image->texture == noHandle ||
-            !cameras.CanDraw(record.cameraIndex))
-            return;
         if (record.isParticles) [[unlikely]] {
+            inRun = false;
+            if (!record.image || record.image->texture == noHandle ||
+                !cameras.CanDraw(record.cameraIndex))
+                return;
             const size_t first = std::min<size_t>(record.particleFirst, particleCount);
             const size_t end = std::min<size_t>(first + record.particleCount, particleCount);
             if (first == end)
@@ -102,15 +110,28 @@ void BuildInstanceBatches(const RenderBuffer& buffer, const FrameCameras& camera
             batch->count += static_cast<uint32_t>(end - first);
             return;
         }
-        std::array<GraphicsHandle, 2> textures{record.image->texture, noHandle};
-        if (record.glowEnabled) {
-            if (glowOf != record.image) {
-                glowOf = record.image;
-                glowTexture = GetGlowTexture(images, record.image->name);
+        if (!inRun || record.image != runImage || record.glowEnabled != runGlow ||
+            record.cameraIndex != runCamera) [[unlikely]] {
+            inRun = true;
+            runImage = record.image;
+            runGlow = record.glowEnabled;
+            runCamera = record.cameraIndex;
+            runDraws = record.image && record.image->texture != noHandle &&
+                       cameras.CanDraw(record.cameraIndex);
+            if (runDraws) {
+                std::array<GraphicsHandle, 2> textures{record.image->texture, noHandle};
+                if (runGlow) {
+                    if (glowOf != record.image) {
+                        glowOf = record.image;
+                        glowTexture = GetGlowTexture(images, record.image->name);
+                    }
+                    textures[1] = glowTexture;
+                }
+                join(textures, runGlow, false);
             }
-            textures[1] = glowTexture;
         }
-        join(textures, record.glowEnabled, false);
+        if (!runDraws)
+            return;
         instances.push_back(MakeSpriteInstance(record));
         batch->count += 1;
     });
