@@ -55,7 +55,9 @@ Game::Game(GameConfig config)
     counterFrequency = platform::PerformanceFrequency();
     frameStart = platform::PerformanceCounter();
     if (!config_.makeWindow)
-        config_.makeWindow = [] { return platform::CreateSdlWindow(gameTitle); };
+        config_.makeWindow = [this] {
+            return platform::CreateSdlWindow(gameTitle, config_.fullscreen);
+        };
     if (!config_.makeGraphics)
         config_.makeGraphics = [] { return std::make_unique<GraphicsManager>(); };
     if (!config_.makeSound)

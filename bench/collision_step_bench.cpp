@@ -1,7 +1,10 @@
 // The collision step against Box2D 2.4 on the same scene: boxes dropped in
 // rows into a container, gravity -2.5, restitution 0.6, friction 0.4, no
-// sleeping. Each iteration is one fixed step (integration and collisions);
-// the scene settles for two seconds before timing starts.
+// sleeping. Each iteration is one fixed step (integration and collisions).
+// The scene settles for ten seconds before timing starts: the taller piles
+// here slump into a heap after about five, and a measure that began before
+// would time a scene whose contacts multiply as the iterations go on.
+// "manifolds" counts the touching pairs at the end.
 #include "core/transform.h"
 #include "physics/body.h"
 #include "physics/collision_step.h"
@@ -17,7 +20,7 @@
 namespace {
 
 constexpr float step = 1.0f / 60.0f;
-constexpr int settleSteps = 120;
+constexpr int settleSteps = 600;
 constexpr float boxHalf = 0.5f;
 
 struct Placement {
@@ -77,6 +80,8 @@ struct TrelWorld {
         collisions.Run(slots);
     }
 
+    int Manifolds() const { return static_cast<int>(collisions.Manifolds().size()); }
+
     std::deque<Entry> entries;
     std::vector<Trel::StepBody> slots;
     Trel::CollisionStep collisions;
@@ -103,6 +108,13 @@ struct Box2DWorld {
 
     void Step() { world.Step(step, 8, 3); }
 
+    int Manifolds() {
+        int touching = 0;
+        for (b2Contact* contact = world.GetContactList(); contact; contact = contact->GetNext())
+            touching += contact->IsTouching() ? 1 : 0;
+        return touching;
+    }
+
     b2World world;
 };
 
@@ -112,6 +124,7 @@ template <class World> void StepScene(benchmark::State& state) {
         world.Step();
     for (auto _ : state)
         world.Step();
+    state.counters["manifolds"] = world.Manifolds();
     state.SetComplexityN(state.range(0));
 }
 

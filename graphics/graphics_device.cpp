@@ -262,8 +262,7 @@ void GraphicsDevice::DeleteProgram(GpuName program) {
 void GraphicsDevice::ReleaseAll() {
     if (!gpu_)
         return;
-    if (windowObject)
-        windowObject->Native().SetFullscreen(false);
+    // Full screen is left by the window itself when it goes.
     for (const VertexShaderEntry& entry : vertexShaders) {
         gpu_->DeleteProgram(entry.program);
         gpu_->DeleteVertexFormat(entry.layout);

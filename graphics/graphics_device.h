@@ -182,6 +182,7 @@ class GraphicsDevice {
         int width;
         int height;
         DecodedPixels pixels;
+        std::vector<uint8_t> smaller;
     };
 
     static constexpr uint32_t constantBufferBytes = 512;

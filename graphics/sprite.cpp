@@ -45,7 +45,7 @@ void Sprite::RegisterType() {
 void Sprite::Initialize() {
     hasRigidBody = false;
     ownerChecked = false;
-    neighboursAt.reset();
+    neighboursKnown = false;
 }
 
 void Sprite::Shutdown() {
@@ -137,43 +137,33 @@ struct Sprite::Pass {
 };
 
 void Sprite::Update(float) {
-    Entity* owner = this->owner.Get();
-    if (!owner)
+    if (!owner.Get())
         return;
     Pass pass(game->WriteBuffer());
-    Draw(*owner, pass);
+    Draw(pass);
 }
 
 void Sprite::UpdateAll(float) {
     ComponentPool<Sprite>& sprites = MutablePool();
     Pass pass(game->WriteBuffer());
-    // Entities lie scattered on the heap: asking for those a few sprites
-    // ahead overlaps their fetches instead of waiting on each in turn.
-    constexpr size_t ahead = 8;
     for (size_t i = 0; i < sprites.size(); ++i) {
-        if (i + ahead < sprites.size()) {
-            const HandleCell<Entity>* cell = sprites[i + ahead].owner.Cell();
-            if (cell && cell->object) {
-                __builtin_prefetch(&cell->object->space);
-                __builtin_prefetch(&cell->object->transform.rotation);
-            }
-        }
         Sprite& sprite = sprites[i];
-        if (!sprite.alive)
-            continue;
-        if (Entity* owner = sprite.owner.Get())
-            sprite.Draw(*owner, pass);
+        if (sprite.alive && sprite.owner.Get())
+            sprite.Draw(pass);
     }
 }
 
-void Sprite::Draw(Entity& owner, Pass& pass) {
-    if (!owner.space)
-        return;
+void Sprite::Draw(Pass& pass) {
     if (!ownerChecked) {
+        const Entity& owner = *this->owner.Get();
         hasRigidBody = owner.HasComponent("RigidBody");
         isParallax = owner.name == "Parallax";
+        ownerSpace = owner.space;
+        ownerTransform = &owner.transform;
         ownerChecked = true;
     }
+    if (!ownerSpace)
+        return;
     if (image.empty())
         return;
     if (imageReached) {
@@ -185,8 +175,8 @@ void Sprite::Draw(Entity& owner, Pass& pass) {
                 return;
         }
     }
-    const Space& space = *owner.space;
-    Transform& transform = owner.transform;
+    const Space& space = *ownerSpace;
+    Transform& transform = *ownerTransform;
     if (!transform.hasPrevious) {
         transform.ResetPrevious();
         transform.hasPrevious = true;
@@ -221,19 +211,19 @@ void Sprite::Draw(Entity& owner, Pass& pass) {
     if (brightness > maximumBrightness)
         brightness = maximumBrightness;
     try {
-        Queue(owner, pass.buffer, centre, size, rotation);
+        Queue(pass.buffer, centre, size, rotation);
     } catch (const std::exception& failure) {
         std::cout << failure.what() << std::endl;
     }
 }
 
-void Sprite::Queue(Entity& owner, RenderBuffer& buffer, Vector2 centre, Vector2 size,
-                   float rotation) {
-    const Space& space = *owner.space;
-    if (neighboursAt != owner.componentChanges) {
+void Sprite::Queue(RenderBuffer& buffer, Vector2 centre, Vector2 size, float rotation) {
+    const Space& space = *ownerSpace;
+    if (!neighboursKnown) {
+        const Entity& owner = *this->owner.Get();
         bloom = owner.GetComponent("BloomEffect");
         blur = owner.GetComponent("BlurEffect");
-        neighboursAt = owner.componentChanges;
+        neighboursKnown = true;
     }
     const float bloomThreshold = bloom ? bloom->GetFloat("threshold") : 1.0f;
     const bool blurred = blur ? blur->GetBool("active") : false;

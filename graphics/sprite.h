@@ -5,7 +5,6 @@
 #include "core/vector2.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace Trel {
@@ -29,6 +28,7 @@ class Sprite final : public SystemComponent<Sprite> {
 
     void Initialize() override;
     void Shutdown() override;
+    void NeighboursChanged() override { neighboursKnown = false; }
     void Update(float dt) override;
     // Updates every alive sprite whose entity exists, in pool order, as
     // Update would one by one.
@@ -80,11 +80,16 @@ class Sprite final : public SystemComponent<Sprite> {
     // What the owner was at the first update after Initialize.
     bool hasRigidBody = false;
     bool ownerChecked = false;
+    // Whether bloom and blur below are the owner's effects.
+    bool neighboursKnown = false;
     Color glowColor{1.0f, 1.0f, 1.0f, 1.0f};
     float brightness = 0.0f;
     bool isParallax = false;
-    std::optional<uint32_t> neighboursAt;
     const Image* imageRecord = nullptr;
+    // The owner's space and transform, which stay where they are for the
+    // owner's life: a frame reaches them without reading the entity.
+    const Space* ownerSpace = nullptr;
+    Transform* ownerTransform = nullptr;
     // The owner's bloom and blur effects, found by name again only once its
     // components changed.
     Handlet<Component> bloom;
@@ -95,8 +100,9 @@ class Sprite final : public SystemComponent<Sprite> {
 
   private:
     struct Pass;
-    void Draw(Entity& owner, Pass& pass);
-    void Queue(Entity& owner, RenderBuffer& buffer, Vector2 centre, Vector2 size, float rotation);
+    // For a sprite whose owner exists.
+    void Draw(Pass& pass);
+    void Queue(RenderBuffer& buffer, Vector2 centre, Vector2 size, float rotation);
 };
 
 } // namespace Trel

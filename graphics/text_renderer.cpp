@@ -90,7 +90,10 @@ void TextRenderer::UploadAtlas(platform::Gpu& gpu) {
         rgba[i * 4 + 3] = atlas.Pixels()[i];
     if (atlas_)
         gpu.DeleteTexture(atlas_);
-    atlas_ = gpu.CreateTexture(atlas.Side(), atlas.Side(), rgba.data());
+    // Glyphs are drawn at the atlas's own size: a mip chain would never be
+    // read, and building one for the whole atlas made the first text cost a
+    // third of a second on a software renderer.
+    atlas_ = gpu.CreateTexture(atlas.Side(), atlas.Side(), rgba.data(), nullptr);
     atlas.changed = false;
 }
 

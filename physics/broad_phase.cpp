@@ -114,28 +114,41 @@ void BroadPhase::PairUp(std::vector<Pair>& pairs) {
     RadixSort(entries_, spare_, 32);
 
     // Each pair of a cell is taken only in the cell that holds the low corner
-    // of the two boxes' overlap, which both boxes cover.
+    // of the two boxes' overlap, which both boxes cover. Whether boxes meet
+    // is a coin toss in a heap, so the tests decide by arithmetic what is
+    // kept rather than by branches: every candidate is written, and the
+    // count moves past the ones kept.
+    size_t kept = 0;
     for (size_t begin = 0; begin < entries_.size();) {
         const uint32_t here = static_cast<uint32_t>(entries_[begin] >> 32);
         size_t end = begin + 1;
         while (end < entries_.size() && static_cast<uint32_t>(entries_[end] >> 32) == here)
             ++end;
+        const size_t room = kept + (end - begin) * (end - begin - 1) / 2;
+        if (room > keys_.size())
+            keys_.resize(std::max(room, 2 * keys_.size()));
         for (size_t a = begin; a < end; ++a) {
+            // The cell's shapes come in ascending order: `first` is the lower.
             const uint32_t first = static_cast<uint32_t>(entries_[a]);
+            const Box box = boxes_[first];
+            const uint32_t low = lowCells_[first];
             for (size_t b = a + 1; b < end; ++b) {
                 const uint32_t second = static_cast<uint32_t>(entries_[b]);
-                if (!meet(first, second))
-                    continue;
+                const Box& other = boxes_[second];
+                const bool meets = (box.lower.x <= other.upper.x) & (other.lower.x <= box.upper.x) &
+                                   (box.lower.y <= other.upper.y) & (other.lower.y <= box.upper.y);
                 // The mapping is monotone, so the corner's cell is made of
                 // the larger of the boxes' low cells.
-                const uint32_t low = lowCells_[first], other = lowCells_[second];
-                if ((std::max(low & 0xFFFF0000u, other & 0xFFFF0000u) |
-                     std::max(low & 0xFFFFu, other & 0xFFFFu)) == here)
-                    keys_.push_back(PairKey(first, second));
+                const uint32_t otherLow = lowCells_[second];
+                const bool corner = (std::max(low & 0xFFFF0000u, otherLow & 0xFFFF0000u) |
+                                     std::max(low & 0xFFFFu, otherLow & 0xFFFFu)) == here;
+                keys_[kept] = uint64_t{first} << 32 | second;
+                kept += meets & corner;
             }
         }
         begin = end;
     }
+    keys_.resize(kept);
 
     for (size_t k = 0; k < large_.size(); ++k) {
         const uint32_t i = large_[k];

@@ -62,12 +62,9 @@ void CollisionStep::Detect(std::span<const StepBody> bodies) {
 }
 
 void CollisionStep::Resolve(std::span<const StepBody> bodies) {
-    auto solverBody = [&](uint32_t index) {
-        return SolverBody{bodies[index].body, bodies[index].transform, shapes_[index].centroid};
-    };
-    solverPairs_.clear();
-    for (const Manifold& m : manifolds_)
-        solverPairs_.push_back(PrepareSolverPair(m, solverBody(m.bodyA), solverBody(m.bodyB)));
+    solverBodies_.resize(bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i)
+        solverBodies_[i] = {bodies[i].body, bodies[i].transform, shapes_[i].centroid};
     // A body sees its pairs in list order, but pairs that share no body do
     // not wait on each other: each pair's wave is one past the latest wave
     // of its bodies' earlier pairs, and the solver takes a wave's pairs four
@@ -91,17 +88,28 @@ void CollisionStep::Resolve(std::span<const StepBody> bodies) {
                 break;
             batch[size] = static_cast<uint32_t>(order_[begin + size]);
         }
-        batches_.push_back(PackSolverBatch(manifolds_, solverPairs_, {batch, size}));
+        PackSolverBatch(manifolds_, solverBodies_, {batch, size}, batches_.emplace_back());
         begin += size;
+    }
+    motions_.resize(bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (const Body* body = bodies[i].body)
+            motions_[i] = {body->velocity.x, body->velocity.y, body->angularVelocity, 0.0f};
     }
     for (int pass = 0; pass < 3; ++pass) {
         for (SolverBatch& batch : batches_)
-            ApplyImpulses(batch);
+            ApplyImpulses(batch, motions_);
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (Body* body = bodies[i].body) {
+            body->velocity = {motions_[i].vx, motions_[i].vy};
+            body->angularVelocity = motions_[i].w;
+        }
     }
     for (const SolverBatch& batch : batches_)
         StoreImpulses(batch, manifolds_);
-    for (size_t k = 0; k < manifolds_.size(); ++k)
-        CorrectPositions(manifolds_[k], solverPairs_[k]);
+    for (const Manifold& m : manifolds_)
+        CorrectPositions(m, solverBodies_[m.bodyA], solverBodies_[m.bodyB]);
 }
 
 } // namespace Trel

@@ -56,13 +56,14 @@ class CollisionStep {
     std::vector<BroadPhase::Pair> pairs_;
     BroadPhase broadPhase_;
     std::vector<Manifold> manifolds_;
-    std::vector<SolverPair> solverPairs_;
+    std::vector<SolverBody> solverBodies_;
     // The solve order: each pair's wave above its list position, then the
     // pairs packed by batch.
     std::vector<uint32_t> waveOf_;
     std::vector<uint64_t> order_;
     std::vector<uint64_t> spare_;
     std::vector<SolverBatch> batches_;
+    std::vector<SolverMotion> motions_;
 };
 
 } // namespace Trel

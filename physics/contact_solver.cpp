@@ -21,9 +21,9 @@ SolverPair PrepareSolverPair(const Manifold& m, SolverBody a, SolverBody b) {
     pair.restitution = std::min(A.restitution, B.restitution);
     pair.hasFriction = A.friction > 0.0f && B.friction > 0.0f;
     pair.friction = (A.friction + B.friction) * 0.5f;
-    pair.mA = A.isStatic ? 0.0f : A.massData.invMass;
+    pair.mA = LinearShare(A);
     pair.iA = A.isStatic || A.rotationLocked ? 0.0f : A.massData.invInertia;
-    pair.mB = B.isStatic ? 0.0f : B.massData.invMass;
+    pair.mB = LinearShare(B);
     pair.iB = B.isStatic || B.rotationLocked ? 0.0f : B.massData.invInertia;
     const float count = static_cast<float>(m.contactCount);
     for (int k = 0; k < m.contactCount; ++k) {
@@ -81,18 +81,52 @@ struct Motion {
     }
 };
 
+// The four lanes' bodies' motions, turned from one body a row to one value a
+// row and back.
+Motion Gather(std::span<const SolverMotion> motions, const std::array<uint32_t, 4>& at) {
+#if defined(__SSE__)
+    __m128 r0 = _mm_load_ps(&motions[at[0]].vx), r1 = _mm_load_ps(&motions[at[1]].vx);
+    __m128 r2 = _mm_load_ps(&motions[at[2]].vx), r3 = _mm_load_ps(&motions[at[3]].vx);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    return {std::bit_cast<Lanes>(r0), std::bit_cast<Lanes>(r1), std::bit_cast<Lanes>(r2)};
+#else
+    Motion lanes;
+    for (size_t l = 0; l < 4; ++l) {
+        lanes.vx[l] = motions[at[l]].vx;
+        lanes.vy[l] = motions[at[l]].vy;
+        lanes.w[l] = motions[at[l]].w;
+    }
+    return lanes;
+#endif
+}
+
+void Scatter(const Motion& lanes, std::span<SolverMotion> motions,
+             const std::array<uint32_t, 4>& at, uint32_t size) {
+#if defined(__SSE__)
+    __m128 rows[4] = {std::bit_cast<__m128>(lanes.vx), std::bit_cast<__m128>(lanes.vy),
+                      std::bit_cast<__m128>(lanes.w), _mm_setzero_ps()};
+    _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+    for (size_t l = 0; l < size; ++l)
+        _mm_store_ps(&motions[at[l]].vx, rows[l]);
+#else
+    for (size_t l = 0; l < size; ++l)
+        motions[at[l]] = {lanes.vx[l], lanes.vy[l], lanes.w[l], 0.0f};
+#endif
+}
+
 } // namespace
 
-SolverBatch PackSolverBatch(std::span<const Manifold> manifolds, std::span<const SolverPair> pairs,
-                            std::span<const uint32_t> batch) {
-    SolverBatch packed;
+void PackSolverBatch(std::span<const Manifold> manifolds, std::span<const SolverBody> bodies,
+                     std::span<const uint32_t> batch, SolverBatch& packed) {
     packed.size = static_cast<uint32_t>(batch.size());
+    packed.a.fill(manifolds[batch[0]].bodyA);
+    packed.b.fill(manifolds[batch[0]].bodyB);
     for (size_t l = 0; l < batch.size(); ++l) {
         const Manifold& m = manifolds[batch[l]];
-        const SolverPair& pair = pairs[batch[l]];
+        const SolverPair pair = PrepareSolverPair(m, bodies[m.bodyA], bodies[m.bodyB]);
         packed.index[l] = batch[l];
-        packed.a[l] = pair.a.body;
-        packed.b[l] = pair.b.body;
+        packed.a[l] = m.bodyA;
+        packed.b[l] = m.bodyB;
         packed.nx[l] = m.normal.x;
         packed.ny[l] = m.normal.y;
         packed.restitution[l] = pair.restitution;
@@ -114,7 +148,6 @@ SolverBatch PackSolverBatch(std::span<const Manifold> manifolds, std::span<const
             packed.impulse[k][l] = m.normalImpulse[k];
         }
     }
-    return packed;
 }
 
 namespace {
@@ -124,16 +157,8 @@ Mask Finite(Lanes a) {
 }
 } // namespace
 
-void ApplyImpulses(SolverBatch& batch) {
-    Motion A, B;
-    for (size_t l = 0; l < batch.size; ++l) {
-        A.vx[l] = batch.a[l]->velocity.x;
-        A.vy[l] = batch.a[l]->velocity.y;
-        A.w[l] = batch.a[l]->angularVelocity;
-        B.vx[l] = batch.b[l]->velocity.x;
-        B.vy[l] = batch.b[l]->velocity.y;
-        B.w[l] = batch.b[l]->angularVelocity;
-    }
+void ApplyImpulses(SolverBatch& batch, std::span<SolverMotion> motions) {
+    Motion A = Gather(motions, batch.a), B = Gather(motions, batch.b);
     const Lanes nx = Load(batch.nx), ny = Load(batch.ny), e = Load(batch.restitution);
     const Lanes mA = Load(batch.mA), iA = Load(batch.iA), mB = Load(batch.mB), iB = Load(batch.iB),
                 mu = Load(batch.friction);
@@ -195,12 +220,8 @@ void ApplyImpulses(SolverBatch& batch) {
     for (size_t k = 0; k < 2; ++k)
         batch.impulse[k] = std::bit_cast<SolverBatch::Lanes>(
             Select(finite, Load(batch.impulse[k]), Load(startImpulse[k])));
-    for (size_t l = 0; l < batch.size; ++l) {
-        batch.a[l]->velocity = {A.vx[l], A.vy[l]};
-        batch.a[l]->angularVelocity = A.w[l];
-        batch.b[l]->velocity = {B.vx[l], B.vy[l]};
-        batch.b[l]->angularVelocity = B.w[l];
-    }
+    Scatter(A, motions, batch.a, batch.size);
+    Scatter(B, motions, batch.b, batch.size);
 }
 
 void StoreImpulses(const SolverBatch& batch, std::span<Manifold> manifolds) {
@@ -209,18 +230,19 @@ void StoreImpulses(const SolverBatch& batch, std::span<Manifold> manifolds) {
             manifolds[batch.index[l]].normalImpulse[k] = batch.impulse[k][l];
 }
 
-void CorrectPositions(const Manifold& m, const SolverPair& pair) {
-    const float shares = pair.mA + pair.mB;
+void CorrectPositions(const Manifold& m, SolverBody a, SolverBody b) {
+    const float mA = LinearShare(*a.body), mB = LinearShare(*b.body);
+    const float shares = mA + mB;
     if (!(shares > 0.0f))
         return;
     const float c = m.penetration * 0.4f / shares;
-    const Vector2 a = pair.a.transform->translation - m.normal * c * pair.mA;
-    const Vector2 b = pair.b.transform->translation + m.normal * c * pair.mB;
+    const Vector2 placeA = a.transform->translation - m.normal * c * mA;
+    const Vector2 placeB = b.transform->translation + m.normal * c * mB;
     // A correction beyond the floats moves neither body.
-    if (!IsFinite(a) || !IsFinite(b))
+    if (!IsFinite(placeA) || !IsFinite(placeB))
         return;
-    pair.a.transform->translation = a;
-    pair.b.transform->translation = b;
+    a.transform->translation = placeA;
+    b.transform->translation = placeB;
 }
 
 } // namespace Trel

@@ -47,16 +47,32 @@ struct SolverPair {
 
 SolverPair PrepareSolverPair(const Manifold& m, SolverBody a, SolverBody b);
 
+// A body's share of an impulse along a line: nothing for a static body.
+inline float LinearShare(const Body& body) {
+    return body.isStatic ? 0.0f : body.massData.invMass;
+}
+
+// A body's motion while the passes of a step work on it: velocity and turn
+// rate side by side, so that a pass reads and writes a body as one piece and
+// the motions of a step's bodies lie together.
+struct alignas(16) SolverMotion {
+    float vx = 0.0f;
+    float vy = 0.0f;
+    float w = 0.0f;
+    float unused = 0.0f;
+};
+
 // Up to four pairs that share no body, laid out lane by lane for solving
 // together: what the passes of a step read again and again is packed once.
 struct SolverBatch {
     using Lanes = std::array<float, 4>;
 
     uint32_t size = 0;
-    // The pairs' places in the step's lists, and their bodies.
+    // The pairs' places in the step's lists, and their bodies' places in the
+    // step's motions (lanes past `size` repeat the first pair's bodies).
     std::array<uint32_t, 4> index{};
-    std::array<Body*, 4> a{};
-    std::array<Body*, 4> b{};
+    std::array<uint32_t, 4> a{};
+    std::array<uint32_t, 4> b{};
     Lanes nx{}, ny{}, restitution{}, mA{}, iA{}, mB{}, iB{}, friction{};
     // Contacts per pair, and all bits set where the pair has friction.
     std::array<int32_t, 4> count{}, hasFriction{};
@@ -64,15 +80,16 @@ struct SolverBatch {
     std::array<Lanes, 2> rAx{}, rAy{}, rBx{}, rBy{}, K{}, inverseCountK{}, impulse{};
 };
 
-// Packs the pairs `batch` names (indices into `manifolds` and `pairs`).
-SolverBatch PackSolverBatch(std::span<const Manifold> manifolds, std::span<const SolverPair> pairs,
-                            std::span<const uint32_t> batch);
+// Prepares and packs the pairs `batch` names (indices into `manifolds`, whose
+// bodies index `bodies` and the motions).
+void PackSolverBatch(std::span<const Manifold> manifolds, std::span<const SolverBody> bodies,
+                     std::span<const uint32_t> batch, SolverBatch& packed);
 
 // One pass of sequential impulses over the batch's pairs, each pair's
 // contacts in turn, the friction bounded by this pass's normal impulse. A
 // contact the pair cannot push (no inverse mass along it) is left alone, and
 // so is a pair whose pass would end in a motion that is not finite.
-void ApplyImpulses(SolverBatch& batch);
+void ApplyImpulses(SolverBatch& batch, std::span<SolverMotion> motions);
 
 // Hands the batch's normal impulses back to its manifolds.
 void StoreImpulses(const SolverBatch& batch, std::span<Manifold> manifolds);
@@ -80,6 +97,6 @@ void StoreImpulses(const SolverBatch& batch, std::span<Manifold> manifolds);
 // Pushes the pair apart along the normal by 0.4 of the penetration, shared by
 // inverse mass; a pair without inverse mass, or whose new places would not
 // be finite, is not moved.
-void CorrectPositions(const Manifold& m, const SolverPair& pair);
+void CorrectPositions(const Manifold& m, SolverBody a, SolverBody b);
 
 } // namespace Trel

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,13 +125,15 @@ void DispatchEventSets(Handlet<Component> handle, EventSets<Record> T::*sets,
             Entity* entity = component ? component->owner.Get() : nullptr;
             if (!entity || !entity->alive || !entity->events)
                 return;
-            // Keeps the table while a listener destroys the entity.
-            const std::shared_ptr<EventSystem> events = entity->events;
+            // The table outlives the dispatch even when a listener destroys
+            // the entity: the entity keeps it, emptied, until its space
+            // reclaims it between frames.
+            EventSystem& events = *entity->events;
             Record& record = ((component->*sets).*part.records)[k];
             // What the listeners read: a copy, since the record may go with
             // the component while they run.
             const Facts facts = record;
-            DispatchRecordEvent(*events, *part.name, record, Record::scriptTemplate, &facts);
+            DispatchRecordEvent(events, *part.name, record, Record::scriptTemplate, &facts);
         }
     }
 }

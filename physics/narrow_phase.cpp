@@ -5,18 +5,23 @@
 namespace Trel {
 
 namespace {
-// A level edge puts its body on (or under) the ground.
-void TestGround(Collider body, Vector2 p, Vector2 q) {
-    if (Normalized(q - p).y == 0.0f)
+// A level edge puts its body on (or under) the ground. The edge's direction
+// has no height exactly when its normal has no width (see WorldShape).
+void TestGround(Collider body, uint32_t edge) {
+    if (body.shape->normals[edge].x == 0.0f)
         *body.onGround = true;
 }
 
-Segment EdgeOf(const WorldShape& shape, uint32_t i) {
-    return {{shape.vertices[i], shape.vertices[(i + 1) % shape.count]}, 2};
+// Edge i's direction divided by its length, from its normal.
+Vector2 DirectionOf(const WorldShape& shape, uint32_t i) {
+    const Vector2 n = shape.normals[i];
+    return shape.outward > 0.0f ? Vector2{-n.y, n.x} : Vector2{n.y, -n.x};
 }
-} // namespace
 
-namespace {
+Segment EdgeOf(const WorldShape& shape, uint32_t i) {
+    return {{shape.vertices[i], shape.vertices[i + 1 < shape.count ? i + 1 : 0]}, 2};
+}
+
 // Every number the solver will read is finite.
 bool Describable(const Manifold& m) {
     bool finite = std::isfinite(m.penetration) && IsFinite(m.normal);
@@ -24,28 +29,16 @@ bool Describable(const Manifold& m) {
         finite = finite && IsFinite(m.contacts[static_cast<size_t>(k)]);
     return finite;
 }
-} // namespace
 
-void Collide(Collider a, Manifold& m, Collider b) {
-    const bool polygonA = a.shape->type == ShapeType::Polygon;
-    const bool polygonB = b.shape->type == ShapeType::Polygon;
-    if (polygonA && polygonB) {
-        CollidePolygons(a, m, b);
-    } else if (polygonA) {
-        CollidePolygonCircle(a, m, b);
-    } else if (polygonB) {
-        CollidePolygonCircle(b, m, a);
-        m.swapped = true;
-    } else {
-        CollideCircles(a, m, b);
-    }
-    // Shapes near the floats' end overflow: a hit the numbers cannot
-    // describe would only push the other body by NaN.
-    if (m.hit && !Describable(m))
-        m = Manifold{};
-}
+// The separating-axis test over a's edge normals that face b: the least
+// overlap and its edge, or no hit when one of them separates.
+struct LeastPenetration {
+    bool hit = false;
+    float penetration = 0.0f;
+    uint32_t edge = 0;
+};
 
-LeastPenetration FindLeastPenetration(const WorldShape& a, const WorldShape& b) {
+inline LeastPenetration FindLeastPenetration(const WorldShape& a, const WorldShape& b) {
     const Vector2 d = b.centroid - a.centroid;
     LeastPenetration least{true, 10000000.0f, 0};
     for (uint32_t i = 0; i < a.count; ++i) {
@@ -69,6 +62,8 @@ LeastPenetration FindLeastPenetration(const WorldShape& a, const WorldShape& b) 
     return least;
 }
 
+// The edge of `body` whose normal most opposes the reference edge's; false
+// when there is none.
 bool FindIncidentEdge(Collider body, const Segment& reference, Segment& incident) {
     const Vector2 a1 = reference.points[0], a2 = reference.points[1];
     const Vector2 r{a2.y - a1.y, -(a2.x - a1.x)};
@@ -85,23 +80,28 @@ bool FindIncidentEdge(Collider body, const Segment& reference, Segment& incident
     if (index < 0)
         return false;
     incident = EdgeOf(shape, static_cast<uint32_t>(index));
-    TestGround(body, incident.points[0], incident.points[1]);
+    TestGround(body, static_cast<uint32_t>(index));
     return true;
 }
+} // namespace
 
-Segment ClipSegmentToLine(const Segment& in, Vector2 n, float c, bool keepOnLine) {
-    Segment out;
-    float distances[2];
-    for (int k = 0; k < in.count; ++k) {
-        distances[k] = Dot(n, in.points[k]) - c;
-        if (distances[k] < 0.0f || (keepOnLine && distances[k] == 0.0f))
-            out.points[out.count++] = in.points[k];
+void Collide(Collider a, Manifold& m, Collider b) {
+    const bool polygonA = a.shape->type == ShapeType::Polygon;
+    const bool polygonB = b.shape->type == ShapeType::Polygon;
+    if (polygonA && polygonB) {
+        CollidePolygons(a, m, b);
+    } else if (polygonA) {
+        CollidePolygonCircle(a, m, b);
+    } else if (polygonB) {
+        CollidePolygonCircle(b, m, a);
+        m.swapped = true;
+    } else {
+        CollideCircles(a, m, b);
     }
-    if (in.count == 2 && distances[0] * distances[1] < 0.0f) {
-        const Vector2 p0 = in.points[0], p1 = in.points[1];
-        out.points[out.count++] = p0 + (p1 - p0) * (distances[0] / (distances[0] - distances[1]));
-    }
-    return out;
+    // Shapes near the floats' end overflow: a hit the numbers cannot
+    // describe would only push the other body by NaN.
+    if (m.hit && !Describable(m))
+        m = Manifold{};
 }
 
 void CollidePolygons(Collider a, Manifold& m, Collider b) {
@@ -126,16 +126,17 @@ void CollidePolygons(Collider a, Manifold& m, Collider b) {
 
     // The separating axis's own edge is the reference face.
     const Segment face = EdgeOf(*reference.shape, least.edge);
-    TestGround(reference, face.points[0], face.points[1]);
+    TestGround(reference, least.edge);
     Segment incident;
     if (FindIncidentEdge(incidentBody, face, incident)) {
         const Vector2 a1 = face.points[0], a2 = face.points[1];
-        const Vector2 t = Normalized(a2 - a1);
+        const Vector2 t = DirectionOf(*reference.shape, least.edge);
         // The side planes keep points lying on them: an equal box standing
         // square on another touches both planes with its corners.
         incident = ClipSegmentToLine(incident, t, Dot(t, a2), true);
         incident = ClipSegmentToLine(incident, -t, -Dot(t, a1), true);
-        const Vector2 f = Normalized(Vector2{a2.y - a1.y, -(a2.x - a1.x)});
+        // The face's outward normal as the edge alone gives it.
+        const Vector2 f{t.y, -t.x};
         incident = ClipSegmentToLine(incident, f, Dot(f, a1), false);
         m.contactCount = static_cast<int8_t>(incident.count);
         m.contacts = incident.points;

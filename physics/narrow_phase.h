@@ -2,6 +2,7 @@
 
 #include "core/vector2.h"
 #include "physics/manifold.h"
+#include "physics/vector_math.h"
 #include "physics/world_shape.h"
 
 #include <array>
@@ -30,22 +31,22 @@ void CollidePolygons(Collider a, Manifold& m, Collider b);
 void CollidePolygonCircle(Collider polygon, Manifold& m, Collider circle);
 void CollideCircles(Collider a, Manifold& m, Collider b);
 
-// The separating-axis test over a's edge normals that face b: the least
-// overlap and its edge, or no hit when one of them separates.
-struct LeastPenetration {
-    bool hit = false;
-    float penetration = 0.0f;
-    uint32_t edge = 0;
-};
-LeastPenetration FindLeastPenetration(const WorldShape& a, const WorldShape& b);
-
-// The edge of `body` whose normal most opposes the reference edge's; false
-// when there is none.
-bool FindIncidentEdge(Collider body, const Segment& reference, Segment& incident);
-
 // Keeps what lies on the negative side of the line n·p = c, with the crossing
 // point where the segment crosses it. Points on the line itself are kept only
 // when `keepOnLine` is set.
-Segment ClipSegmentToLine(const Segment& in, Vector2 n, float c, bool keepOnLine);
+inline Segment ClipSegmentToLine(const Segment& in, Vector2 n, float c, bool keepOnLine) {
+    Segment out;
+    float distances[2];
+    for (int k = 0; k < in.count; ++k) {
+        distances[k] = Dot(n, in.points[k]) - c;
+        if (distances[k] < 0.0f || (keepOnLine && distances[k] == 0.0f))
+            out.points[out.count++] = in.points[k];
+    }
+    if (in.count == 2 && distances[0] * distances[1] < 0.0f) {
+        const Vector2 p0 = in.points[0], p1 = in.points[1];
+        out.points[out.count++] = p0 + (p1 - p0) * (distances[0] / (distances[0] - distances[1]));
+    }
+    return out;
+}
 
 } // namespace Trel

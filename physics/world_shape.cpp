@@ -25,22 +25,13 @@ void Widen(WorldShape& placed) {
 }
 } // namespace
 
-void Project(const WorldShape& shape, Vector2 axis, float& least, float& greatest) {
-    least = 1000000.0f;
-    greatest = -1000000.0f;
-    for (uint32_t k = 0; k < shape.count; ++k) {
-        const float p = Dot(axis, shape.vertices[k]);
-        least = p < least ? p : least;
-        greatest = p > greatest ? p : greatest;
-    }
-}
-
 void PlaceShape(const Shape& shape, Transform& transform, WorldShape& placed) {
     placed.type = shape.GetType();
     if (placed.type == ShapeType::Circle) {
         placed.count = 0;
         placed.centroid = transform.translation;
         placed.radius = static_cast<const Circle&>(shape).radius * transform.scale.x;
+        placed.outward = 1.0f;
         const float reach = std::fabs(placed.radius);
         placed.lower = placed.centroid - Vector2{reach, reach};
         placed.upper = placed.centroid + Vector2{reach, reach};
@@ -62,8 +53,9 @@ void PlaceShape(const Shape& shape, Transform& transform, WorldShape& placed) {
     // A mirroring transform turns the vertex order round.
     const float determinant = m[0] * m[4] - m[1] * m[3];
     const float outward = determinant < 0.0f ? -1.0f : 1.0f;
+    placed.outward = outward;
     for (uint32_t i = 0; i < n; ++i) {
-        const Vector2 edge = placed.vertices[(i + 1) % n] - placed.vertices[i];
+        const Vector2 edge = placed.vertices[i + 1 < n ? i + 1 : 0] - placed.vertices[i];
         placed.normals[i] = Normalized(Vector2{edge.y, -edge.x}) * outward;
     }
 

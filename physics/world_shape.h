@@ -2,6 +2,7 @@
 
 #include "core/vector2.h"
 #include "physics/shape.h"
+#include "physics/vector_math.h"
 
 #include <array>
 #include <cstdint>
@@ -23,6 +24,11 @@ struct WorldShape {
     // greatest projection of its vertices, which every pair it meets tests.
     std::array<float, Polygon::maxVertices> extentMin{};
     std::array<float, Polygon::maxVertices> extentMax{};
+    // -1 where the placement mirrors the polygon (the normals were turned
+    // round to point outwards), 1 otherwise. Edge i's direction, divided by
+    // its length, is then normal i turned back a quarter: the very floats a
+    // division of the edge by its length would give.
+    float outward = 1.0f;
     // The polygon's placed centroid, or the circle's centre.
     Vector2 centroid;
     // The circle's radius times the entity's x scale.
@@ -43,6 +49,14 @@ void PlaceShape(const Shape& shape, Transform& transform, WorldShape& placed);
 
 // The least and the greatest projection of the polygon's vertices on `axis`;
 // a polygon without vertices gives the bounds 1e6 and -1e6.
-void Project(const WorldShape& shape, Vector2 axis, float& least, float& greatest);
+inline void Project(const WorldShape& shape, Vector2 axis, float& least, float& greatest) {
+    least = 1000000.0f;
+    greatest = -1000000.0f;
+    for (uint32_t k = 0; k < shape.count; ++k) {
+        const float p = Dot(axis, shape.vertices[k]);
+        least = p < least ? p : least;
+        greatest = p > greatest ? p : greatest;
+    }
+}
 
 } // namespace Trel

@@ -114,8 +114,11 @@ class Gpu {
     // Initial data may be null (the buffer is then zeroed).
     virtual GpuName CreateBuffer(const void* data, size_t bytes) = 0;
     virtual void UpdateBuffer(GpuName buffer, const void* data, size_t bytes) = 0;
-    // RGBA8, rows top first, with a full mip chain.
-    virtual GpuName CreateTexture(int width, int height, const uint8_t* rgba) = 0;
+    // RGBA8, rows top first. `smaller` holds the levels below the first, each
+    // half the one before (rounded down, at least 1) back to back down to
+    // 1 x 1; without them the texture has its one level alone.
+    virtual GpuName CreateTexture(int width, int height, const uint8_t* rgba,
+                                  const uint8_t* smaller) = 0;
     // RGBA8, one level, drawn into. Its storage may wait for its first use.
     virtual GpuName CreateRenderTexture(int width, int height) = 0;
 

@@ -66,7 +66,8 @@ class NativeWindow {
 };
 
 // A window of the desktop's size at the desktop's top left corner, hidden
-// until shown; throws std::runtime_error when no window can be made.
-std::unique_ptr<NativeWindow> CreateSdlWindow(const std::string& title);
+// until shown, or shown full screen from the start; throws
+// std::runtime_error when no window can be made.
+std::unique_ptr<NativeWindow> CreateSdlWindow(const std::string& title, bool fullScreen = false);
 
 } // namespace Trel::platform

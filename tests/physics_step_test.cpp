@@ -580,7 +580,7 @@ TEST(CollisionStep, SolvesAsPairByPairInListOrder) {
             for (size_t k = 0; k < manifolds.size(); ++k)
                 ReferenceImpulse(manifolds[k], pairs[k]);
         for (size_t k = 0; k < manifolds.size(); ++k)
-            CorrectPositions(manifolds[k], pairs[k]);
+            CorrectPositions(manifolds[k], pairs[k].a, pairs[k].b);
 
         for (size_t i = 0; i < slots.size(); ++i) {
             const PhysicsScene::Entry& got = scenes[0].entries[i];

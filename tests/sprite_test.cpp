@@ -394,6 +394,12 @@ TEST_F(SpriteWorld, TheRecordCarriesTheEffectMarkersOfItsEntity) {
     EXPECT_FALSE(after.back().hasBloom);
     EXPECT_EQ(after.back().bloomThreshold, 1.0f);
     EXPECT_TRUE(after.back().blur);
+
+    // So does putting one on.
+    space->FindEntityByName("no marker")->AddComponent("BlurEffect")->SetBool("active", true);
+    const std::vector<SpriteDrawRecord> added = Frame();
+    ASSERT_EQ(added.size(), std::size(cases));
+    EXPECT_TRUE(added.front().blur);
 }
 
 TEST_F(SpriteWorld, TheGameUpdateDrawsSpritesOfPausedSpacesAtTheirCurrentPosition) {

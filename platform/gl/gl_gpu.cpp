@@ -166,15 +166,23 @@ class GlGpu final : public Gpu {
         glNamedBufferSubData(buffer, 0, static_cast<GLsizeiptr>(bytes), data);
     }
 
-    GpuName CreateTexture(int width, int height, const uint8_t* rgba) override {
+    GpuName CreateTexture(int width, int height, const uint8_t* rgba,
+                          const uint8_t* smaller) override {
         if (width <= 0 || height <= 0)
             return 0;
         GLuint texture = 0;
         glCreateTextures(GL_TEXTURE_2D, 1, &texture);
-        glTextureStorage2D(texture, MipLevels(width, height), GL_RGBA8, width, height);
+        const int levels = smaller ? MipLevels(width, height) : 1;
+        glTextureStorage2D(texture, levels, GL_RGBA8, width, height);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTextureSubImage2D(texture, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        glGenerateTextureMipmap(texture);
+        for (int level = 1; level < levels; ++level) {
+            width = std::max(width / 2, 1);
+            height = std::max(height / 2, 1);
+            glTextureSubImage2D(texture, level, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                                smaller);
+            smaller += static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+        }
         return texture;
     }
 

@@ -52,7 +52,7 @@ class NullGpu final : public Gpu {
         std::copy_n(static_cast<const uint8_t*>(data), std::min(bytes, content.size()),
                     content.begin());
     }
-    GpuName CreateTexture(int width, int height, const uint8_t*) override {
+    GpuName CreateTexture(int width, int height, const uint8_t*, const uint8_t*) override {
         return width > 0 && height > 0 ? Make() : 0;
     }
     GpuName CreateRenderTexture(int width, int height) override {

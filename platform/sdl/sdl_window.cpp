@@ -5,6 +5,8 @@
 #include "platform/sdl/sdl_input.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -47,7 +49,7 @@ namespace {
 
 class SdlWindow final : public NativeWindow {
   public:
-    explicit SdlWindow(const std::string& title) {
+    SdlWindow(const std::string& title, bool fullScreen) {
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         EndProcessOnDisplayErrors();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -58,8 +60,13 @@ class SdlWindow final : public NativeWindow {
             width = desktop.w;
             height = desktop.h;
         }
-        window_ = SDL_CreateWindow(title.c_str(), 0, 0, width, height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        // Made full screen, the window skips the switch of a window already
+        // shown, where the window system is given a tenth of a second to
+        // change its size, and waited for, even when the size is the same.
+        window_ =
+            SDL_CreateWindow(title.c_str(), 0, 0, width, height,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
+                                 (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_HIDDEN));
         if (!window_) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
@@ -67,6 +74,16 @@ class SdlWindow final : public NativeWindow {
     }
 
     ~SdlWindow() override {
+        // Destroying a window shown full screen takes it out of full screen
+        // first, which waits a tenth of a second for the window system to
+        // change its size; a window already unmapped leaves at once.
+        SDL_SysWMinfo native;
+        SDL_VERSION(&native.version);
+        if (SDL_GetWindowWMInfo(window_, &native) && native.subsystem == SDL_SYSWM_X11 &&
+            (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            XUnmapWindow(native.info.x11.display, native.info.x11.window);
+            XSync(native.info.x11.display, False);
+        }
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
@@ -181,8 +198,8 @@ class SdlWindow final : public NativeWindow {
 
 } // namespace
 
-std::unique_ptr<NativeWindow> CreateSdlWindow(const std::string& title) {
-    return std::make_unique<SdlWindow>(title);
+std::unique_ptr<NativeWindow> CreateSdlWindow(const std::string& title, bool fullScreen) {
+    return std::make_unique<SdlWindow>(title, fullScreen);
 }
 
 } // namespace Trel::platform

@@ -1,10 +1,13 @@
 // Fills the screen with "count" sprites. When "moving", every frame moves
 // and turns each of them. After 60 frames it measures the next 200 and
-// prints their mean frame time, then quits.
+// prints their mean frame time, then quits; with "firstFrame" it quits in its
+// first frame instead, which the game still draws and presents before it
+// ends, so the whole process's time is launch to first frame.
 var Swarm = {
     properties: {
         count: { type: 3, defaultValue: 1000 },
-        moving: { type: 1, defaultValue: true }
+        moving: { type: 1, defaultValue: true },
+        firstFrame: { type: 1, defaultValue: false }
     },
 
     Create: function (id) {
@@ -12,7 +15,7 @@ var Swarm = {
             owner_id: id,
 
             Initialize: function (entity, module) {
-                var count = this.count, moving = this.moving;
+                var count = this.count, moving = this.moving, firstFrame = this.firstFrame;
                 // The camera shows 33.75 units on 1080 pixels: one unit, one
                 // sprite, is 32 pixels.
                 var halfWidth = 30, halfHeight = 16.875;
@@ -27,6 +30,10 @@ var Swarm = {
                 }
                 var frames = 0, measured = 0, done = false;
                 Trel.Connect(this, "space", "onFrameUpdate", entity, null, function (owner, update) {
+                    if (firstFrame) {
+                        Trel.QuitGame();
+                        return;
+                    }
                     if (moving) {
                         var dt = update.dt;
                         for (var i = 0; i < dots.length; ++i) {
