@@ -1,5 +1,6 @@
 #include "graphics/device_tables.h"
 #include "graphics/graphics_device.h"
+#include "platform/program_cache.h"
 
 #include <algorithm>
 #include <fstream>
@@ -60,7 +61,25 @@ bool GraphicsDevice::CompileStage(platform::ShaderStage stage, const std::string
     const bool vertex = stage == platform::ShaderStage::vertex;
     platform::CompiledShader compiled;
     std::string source;
-    if (ReadFile(path, source))
+    const bool read = ReadFile(path, source);
+    // A program compiled in an earlier run with this driver from this very
+    // source is made from its binary, which skips both compilers: on a
+    // software renderer they are most of the start-up's time.
+    std::string key;
+    if (read && gpu_) {
+        key = gpu_->DriverIdentity() + platform::HlslCompilerIdentity() + "\n" +
+              (vertex ? "vertex " : "pixel ") + entry + " " + std::to_string(onlyTarget) + "\n" +
+              source;
+        if (std::optional<platform::CachedProgram> cached = platform::ReadCachedProgram(key)) {
+            program = gpu_->ProgramFromBinary(stage, cached->binary);
+            if (program) {
+                if (inputs)
+                    *inputs = std::move(cached->inputs);
+                return true;
+            }
+        }
+    }
+    if (read)
         compiled = platform::CompileHlsl(source, entry, stage, path, onlyTarget);
     else
         compiled.log = path + ": cannot open the file\n";
@@ -77,6 +96,8 @@ bool GraphicsDevice::CompileStage(platform::ShaderStage stage, const std::string
         WriteLog(vertex ? "VSOUT.log" : "PSOUT.log", log);
         return false;
     }
+    if (std::vector<uint8_t> binary = gpu_->ProgramBinary(program); !binary.empty())
+        platform::WriteCachedProgram(key, {std::move(binary), compiled.inputs});
     if (inputs)
         *inputs = std::move(compiled.inputs);
     return true;
