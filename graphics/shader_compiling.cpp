@@ -65,19 +65,12 @@ bool GraphicsDevice::CompileStage(platform::ShaderStage stage, const std::string
     // A program compiled in an earlier run with this driver from this very
     // source is made from its binary, which skips both compilers: on a
     // software renderer they are most of the start-up's time.
-    std::string key;
+    const std::string key = platform::HlslCompilerIdentity() + "\n" + entry + " " +
+                            std::to_string(onlyTarget) + "\n" + source;
     if (read && gpu_) {
-        key = gpu_->DriverIdentity() + platform::HlslCompilerIdentity() + "\n" +
-              (vertex ? "vertex " : "pixel ") + entry + " " + std::to_string(onlyTarget) + "\n" +
-              source;
-        if (std::optional<platform::CachedProgram> cached = platform::ReadCachedProgram(key)) {
-            program = gpu_->ProgramFromBinary(stage, cached->binary);
-            if (program) {
-                if (inputs)
-                    *inputs = std::move(cached->inputs);
-                return true;
-            }
-        }
+        program = platform::ProgramFromCache(*gpu_, stage, key, inputs);
+        if (program)
+            return true;
     }
     if (read)
         compiled = platform::CompileHlsl(source, entry, stage, path, onlyTarget);
@@ -96,8 +89,7 @@ bool GraphicsDevice::CompileStage(platform::ShaderStage stage, const std::string
         WriteLog(vertex ? "VSOUT.log" : "PSOUT.log", log);
         return false;
     }
-    if (std::vector<uint8_t> binary = gpu_->ProgramBinary(program); !binary.empty())
-        platform::WriteCachedProgram(key, {std::move(binary), compiled.inputs});
+    platform::KeepProgram(*gpu_, stage, program, key, compiled.inputs);
     if (inputs)
         *inputs = std::move(compiled.inputs);
     return true;

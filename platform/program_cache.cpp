@@ -82,6 +82,11 @@ class Reader {
     size_t left_;
 };
 
+// Binaries are only ever handed back to the driver that made them.
+std::string DriverKey(Gpu& gpu, ShaderStage stage, const std::string& key) {
+    return gpu.DriverIdentity() + (stage == ShaderStage::vertex ? "vertex\n" : "pixel\n") + key;
+}
+
 std::string HexOf(uint64_t value) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string hex(16, '0');
@@ -187,6 +192,24 @@ void WriteCachedProgram(const std::string& key, const CachedProgram& program) {
     fs::rename(partial, path, error);
     if (error)
         fs::remove(partial, error);
+}
+
+GpuName ProgramFromCache(Gpu& gpu, ShaderStage stage, const std::string& key,
+                         std::vector<ShaderInput>* inputs) {
+    std::optional<CachedProgram> cached = ReadCachedProgram(DriverKey(gpu, stage, key));
+    if (!cached)
+        return 0;
+    const GpuName program = gpu.ProgramFromBinary(stage, cached->binary);
+    if (program && inputs)
+        *inputs = std::move(cached->inputs);
+    return program;
+}
+
+void KeepProgram(Gpu& gpu, ShaderStage stage, GpuName program, const std::string& key,
+                 const std::vector<ShaderInput>& inputs) {
+    std::vector<uint8_t> binary = gpu.ProgramBinary(program);
+    if (!binary.empty())
+        WriteCachedProgram(DriverKey(gpu, stage, key), {std::move(binary), inputs});
 }
 
 } // namespace Trel::platform

@@ -26,6 +26,16 @@ struct CachedProgram {
 std::optional<CachedProgram> ReadCachedProgram(const std::string& key);
 void WriteCachedProgram(const std::string& key, const CachedProgram& program);
 
+// The program KeepProgram kept for this GPU's driver under the key (which
+// names what the program is made from), made from its binary, with the
+// inputs it was kept with; 0 when there is none the driver takes.
+GpuName ProgramFromCache(Gpu& gpu, ShaderStage stage, const std::string& key,
+                         std::vector<ShaderInput>* inputs);
+// Keeps a program just compiled from what the key names, where the driver
+// offers its binary.
+void KeepProgram(Gpu& gpu, ShaderStage stage, GpuName program, const std::string& key,
+                 const std::vector<ShaderInput>& inputs);
+
 // $XDG_CACHE_HOME/quorvane/programs, else ~/.cache/quorvane/programs; empty
 // when neither can be found (nothing is then kept).
 std::string ProgramCacheFolder();

@@ -447,9 +447,9 @@ TEST_F(GLFrame, ShadersFromTheirCacheOrRebuiltFromADamagedOneDrawTheSameFrame) {
 
     const std::vector<uint8_t> compiled = frame();
     const std::map<fs::path, ino_t> written = files();
-    // Eleven shaders, two debug ones and the sprite shader's builds for the
-    // window and for the glow target.
-    EXPECT_EQ(written.size(), 15u);
+    // Eleven shaders, two debug ones, the sprite shader's builds for the
+    // window and for the glow target, and the text's two.
+    EXPECT_EQ(written.size(), 17u);
 
     EXPECT_TRUE(frame() == compiled) << "made from the cache";
     EXPECT_EQ(files(), written) << "a program made from its binary is not written again";
