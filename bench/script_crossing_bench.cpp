@@ -9,6 +9,7 @@
 #include "core/game.h"
 #include "core/space.h"
 #include "script/script_engine.h"
+#include "script/script_object.h"
 #include "script/script_values.h"
 
 #include <benchmark/benchmark.h>
@@ -30,9 +31,20 @@ void ReturnNumber(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>
     info.GetReturnValue().Set(1.5);
 }
 
+void ReturnHolder(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+    info.GetReturnValue().Set(info.Holder());
+}
+
+// A copy of the holder, as a view is a copy of its class's first instance.
+void ReturnCopy(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
+    info.GetReturnValue().Set(info.Holder()->Clone());
+}
+
 // A game that is never run, with its run's isolate, context and templates,
 // one entity "hero" and, as script globals, `hero`, a bare native function
-// `bare(a, b)` and an object `plain` whose "value" is a bare native accessor.
+// `bare(a, b)` and an object `plain` whose "value" is a bare native accessor,
+// and whose "next" and "copy" are bare native accessors giving the object
+// itself and a new copy of it.
 // The engine is held for the whole benchmark, as a frame holds it.
 struct ScriptScene {
     ScriptScene() {
@@ -57,7 +69,11 @@ struct ScriptScene {
                   v8::Function::New(context, ReturnNothing).ToLocalChecked())
             .Check();
         const v8::Local<v8::ObjectTemplate> plain = v8::ObjectTemplate::New(isolate);
+        // As many internal fields as a view, so that a copy costs what one does.
+        plain->SetInternalFieldCount(ScriptField::count);
         plain->SetAccessor(ScriptString(isolate, "value"), ReturnNumber);
+        plain->SetAccessor(ScriptString(isolate, "next"), ReturnHolder);
+        plain->SetAccessor(ScriptString(isolate, "copy"), ReturnCopy);
         global
             ->Set(context, ScriptString(isolate, "plain"),
                   plain->NewInstance(context).ToLocalChecked())
@@ -178,6 +194,15 @@ void BM_ScriptBareAccessor(benchmark::State& state) {
     scene.RunLoop(state, "var sum = 0", "sum += plain.value");
 }
 BENCHMARK(BM_ScriptBareAccessor);
+
+// The reference for `entity.transform.translation.x`: three bare accessors,
+// the last but one making a new object (copy:1) as "translation" does, or not.
+void BM_ScriptBareAccessorChain(benchmark::State& state) {
+    ScriptScene scene;
+    scene.RunLoop(state, "var sum = 0",
+                  state.range(0) ? "sum += plain.next.copy.value" : "sum += plain.next.next.value");
+}
+BENCHMARK(BM_ScriptBareAccessorChain)->ArgName("copy")->Arg(0)->Arg(1);
 
 // `entity.transform.translation.x`: three accessors, one of them making a view.
 void BM_ScriptTranslationX(benchmark::State& state) {

@@ -127,7 +127,7 @@ Vector2 Camera::ScreenToWorld(Vector2 pixel, float width, float height) const {
     }
     const Vector2 extent = ViewExtent(width, height);
     Transform view = GetViewTransform();
-    const Matrix3& m = view.GetMatrix();
+    const Matrix3 m = view.GetMatrix();
     const float viewX = extent.x * ndcX;
     const float viewY = extent.y * ndcY;
     return {m[0] * viewX + m[1] * viewY + m[2], m[3] * viewX + m[4] * viewY + m[5]};

@@ -33,6 +33,9 @@ class Component : public Scriptable {
     virtual void InitializeProperties() = 0;
     // Gives the component's storage back.
     virtual void Release() = 0;
+    // Told when another component was added to or taken off its entity, for
+    // a type that keeps what it found among them. Runs no script.
+    virtual void NeighboursChanged() {}
 
     // A getter of another kind than the property's reads the kind's zero
     // value, a setter writes nothing.

@@ -5,14 +5,19 @@
 #include "core/event_system.h"
 #include "core/game.h"
 #include "core/space.h"
+#include "core/transform_slots.h"
 
 namespace Trel {
 
 int32_t nextEntityId = 0;
 
 Entity::Entity(Space* space, std::string name)
-    : id(nextEntityId++), space(space), name(std::move(name)),
+    : id(nextEntityId++), space(space), transform(TransformSlots::Take()), name(std::move(name)),
       events(std::make_shared<EventSystem>(EventOwnerKind::Entity, id)) {}
+
+Entity::~Entity() {
+    TransformSlots::Give(transform);
+}
 
 Handlet<Component> Entity::GetComponent(const std::string& typeName) const {
     const auto found = components.find(typeName);
@@ -36,9 +41,10 @@ Handlet<Component> Entity::AddComponent(const std::string& typeName) {
     if (!type)
         return {};
     const Handlet<Component> made = type->Create(this);
-    if (made)
+    if (made) {
         components[typeName] = made;
-    ++componentChanges;
+        TellNeighbours(made.Get());
+    }
     return made;
 }
 
@@ -63,7 +69,15 @@ void Entity::RemoveComponent(const std::string& typeName) {
     }
     // Shutdown may have run code that touched the map: erase by name.
     components.erase(typeName);
-    ++componentChanges;
+    TellNeighbours(nullptr);
+}
+
+void Entity::TellNeighbours(const Component* changed) {
+    for (const auto& [typeName, handle] : components) {
+        Component* component = handle.Get();
+        if (component && component != changed)
+            component->NeighboursChanged();
+    }
 }
 
 void Entity::InitializeComponents() {

@@ -24,8 +24,13 @@ extern int32_t nextEntityId;
 // An object of the game world, kept by value in its space.
 class Entity : public Scriptable {
   public:
-    // Takes its id from nextEntityId. The space gives it its cell.
+    // Takes its id from nextEntityId and a transform slot. The space gives it
+    // its cell.
     Entity(Space* space, std::string name);
+    // Gives the transform slot back.
+    ~Entity() override;
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
 
     // A null handle when the entity has no component of the type.
     Handlet<Component> GetComponent(const std::string& typeName) const;
@@ -68,18 +73,15 @@ class Entity : public Scriptable {
     static void BindScript(v8::Isolate* isolate);
     static void ReleaseScriptTemplate();
 
-    // What a frame's sprite reads of its entity comes first, on as few cache
-    // lines as the values take.
     int32_t id;
     bool alive = true;
     // Set when the entity asks to be destroyed from inside its own running
     // listener.
     bool destroyRequested = false;
     Space* space;
-    // Counts every component added or removed, so that a neighbour found by
-    // name can be kept until the count moves.
-    uint32_t componentChanges = 0;
-    Transform transform;
+    // Not in the entity: in a dense array that passes over many entities'
+    // placements read in order (core/transform_slots.h).
+    Transform& transform;
     std::string name;
     std::string archetype;
     // The entity's own handle: its cell, at the generation it was given.
@@ -93,6 +95,11 @@ class Entity : public Scriptable {
     Scriptable transformObject;
     // What the mouse did to the entity, with the record's script object.
     Clickable clickable;
+
+  private:
+    // Tells the entity's components, but the one that came, that one came or
+    // went.
+    void TellNeighbours(const Component* changed);
 };
 
 } // namespace Trel

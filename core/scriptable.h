@@ -32,10 +32,17 @@ v8::Isolate* NewRunIsolate();
 // run still held at this point are counted, then abandoned.
 void DisposeRunIsolate(v8::Isolate* isolate);
 
+namespace detail {
+extern uint64_t liveRun;
+} // namespace detail
+
 // Counts the isolates made so far; the live run's number, or 0 between runs.
 // A kept handle remembers the number of the run it was made in, because a
-// later isolate may be allocated at the address of a disposed one.
-uint64_t LiveRunNumber();
+// later isolate may be allocated at the address of a disposed one. Read at
+// every use of a kept handle, so read in place.
+inline uint64_t LiveRunNumber() {
+    return detail::liveRun;
+}
 
 // Kept handles currently held in the live run, and those the last disposal
 // found still held.

@@ -11,8 +11,10 @@ using Matrix3 = std::array<float, 9>;  // row by row; points in column form
 using Matrix4 = std::array<float, 16>; // row by row; points in row form
 
 // Places an object in the world: translation, scale and rotation (radians),
-// the previous physics state sprites interpolate from, and two world matrices
-// rebuilt only when a value changed.
+// and the previous physics state sprites interpolate from. Small enough that
+// an entity's transform fills one cache line of a dense array (see
+// core/transform_slots.h): the matrices are built when asked for, from a
+// cosine and sine kept until the rotation changes.
 class Transform {
   public:
     // Scripts reach a transform through its owner (see
@@ -27,16 +29,10 @@ class Transform {
     float previousRotation = 0.0f;
     float rotation = 0.0f;
 
-    // The values a cached matrix was built from.
-    struct MatrixKey {
-        Vector2 translation;
-        Vector2 scale{1.0f, 1.0f};
-        float rotation = 0.0f;
-    };
-    MatrixKey matrix4Key;
-    Matrix4 matrix4 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    MatrixKey matrix3Key;
-    Matrix3 matrix3 = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    // The rotation the turn below was worked out for.
+    float turnRotation = 0.0f;
+    float turnCos = 1.0f;
+    float turnSin = 0.0f;
 
     // The previous state becomes the current one: nothing interpolates from
     // where the object was before it was placed.
@@ -45,14 +41,18 @@ class Transform {
     // Stores the rotation wrapped once into [0, one turn).
     void SetRotation(float radians);
 
-    const Matrix3& GetMatrix();
-    const Matrix4& GetMatrix4x4();
+    Matrix3 GetMatrix();
+    Matrix4 GetMatrix4x4();
 
     // The run's transform template: built on the first frame, released at
     // shutdown.
     static ScriptTemplate scriptTemplate;
     static void BindScript(v8::Isolate* isolate);
     static void ReleaseScriptTemplate();
+
+  private:
+    // Brings the cosine and sine up to the rotation.
+    void FollowRotation();
 };
 
 } // namespace Trel

@@ -62,7 +62,7 @@ void ApplyHitBoxes(Entity& owner, const AnimationFrame& frame) {
     if (!manager)
         return;
     const auto* sprite = dynamic_cast<const Sprite*>(owner.GetComponent("Sprite").Get());
-    const bool mirrored = sprite && sprite->flipX;
+    const bool mirrored = sprite && sprite->Look().flipX;
     manager->ClearHitBoxes();
     for (const AnimationHitBox& box : frame.hitboxes) {
         if (box.radius == 0.0f) {

@@ -20,8 +20,16 @@ namespace {
 // next update looks at.
 void* ImageField(Component& component) {
     Sprite& sprite = static_cast<Sprite&>(component);
-    sprite.imageReached = true;
+    sprite.Look().imageReached = true;
     return &sprite.image;
+}
+
+// The field of a property kept in the sprite's look.
+template <auto member> constexpr auto LookField() {
+    using Value = typename detail::MemberOf<decltype(member)>::Value;
+    return Field<Value>{[](Component& component) -> void* {
+        return &(static_cast<Sprite&>(component).Look().*member);
+    }};
 }
 } // namespace
 
@@ -29,47 +37,61 @@ void Sprite::RegisterType() {
     Register("Sprite",
              {
                  {"image", PropertyInfo(Field<std::string>{&ImageField}, "")},
-                 {"color", PropertyInfo(FieldOf<&Sprite::color>())},
-                 {"visible", PropertyInfo(FieldOf<&Sprite::visible>(), true)},
-                 {"depth", PropertyInfo(FieldOf<&Sprite::depth>(), 0.0f)},
-                 {"flipX", PropertyInfo(FieldOf<&Sprite::flipX>(), false)},
-                 {"flipY", PropertyInfo(FieldOf<&Sprite::flipY>(), false)},
-                 {"glowEnabled", PropertyInfo(FieldOf<&Sprite::glowEnabled>(), false)},
-                 {"glowColor", PropertyInfo(FieldOf<&Sprite::glowColor>())},
-                 {"brightness", PropertyInfo(FieldOf<&Sprite::brightness>(), 0.0f)},
-                 {"tweening", PropertyInfo(FieldOf<&Sprite::tweening>(), true)},
+                 {"color", PropertyInfo(LookField<&SpriteLook::color>())},
+                 {"visible", PropertyInfo(LookField<&SpriteLook::visible>(), true)},
+                 {"depth", PropertyInfo(LookField<&SpriteLook::depth>(), 0.0f)},
+                 {"flipX", PropertyInfo(LookField<&SpriteLook::flipX>(), false)},
+                 {"flipY", PropertyInfo(LookField<&SpriteLook::flipY>(), false)},
+                 {"glowEnabled", PropertyInfo(LookField<&SpriteLook::glowEnabled>(), false)},
+                 {"glowColor", PropertyInfo(LookField<&SpriteLook::glowColor>())},
+                 {"brightness", PropertyInfo(LookField<&SpriteLook::brightness>(), 0.0f)},
+                 {"tweening", PropertyInfo(LookField<&SpriteLook::tweening>(), true)},
              },
              false);
 }
 
+void Sprite::InitializeProperties() {
+    const auto at = static_cast<size_t>(poolIndex);
+    if (looks.size() <= at)
+        looks.resize(at + 1);
+    looks[at] = SpriteLook();
+    looks[at].live = true;
+    SystemComponent::InitializeProperties();
+}
+
 void Sprite::Initialize() {
-    hasRigidBody = false;
-    ownerChecked = false;
-    neighboursAt.reset();
+    SpriteLook& look = Look();
+    look.hasRigidBody = false;
+    look.ownerChecked = false;
+    look.neighboursKnown = false;
 }
 
 void Sprite::Shutdown() {
+    Look().live = false;
     ReleaseScriptObject();
 }
 
 void Sprite::SetImage(const std::string& name) {
     // The key, not the image's own name: a glow image carries its base
     // image's name, and switching between the two must still switch.
-    if (imageRecord && currentImage == name)
+    SpriteLook& look = Look();
+    if (look.imageRecord && currentImage == name)
         return;
     const Image* found = FindImage(name);
     if (!found) {
-        image = imageRecord ? currentImage : std::string();
+        image = look.imageRecord ? currentImage : std::string();
+        look.imageNamed = !image.empty();
         return;
     }
     const Image& selected = *found;
-    uvLeft = selected.uvLeft;
-    uvTop = selected.uvTop;
-    uvRight = selected.uvRight;
-    uvBottom = selected.uvBottom;
-    imageRecord = &selected;
+    look.uvLeft = selected.uvLeft;
+    look.uvTop = selected.uvTop;
+    look.uvRight = selected.uvRight;
+    look.uvBottom = selected.uvBottom;
+    look.imageRecord = &selected;
     image = name;
     currentImage = name;
+    look.imageNamed = !image.empty();
 }
 
 const Image* Sprite::FindImage(const std::string& name) {
@@ -103,12 +125,12 @@ bool Sprite::MayShow(const Camera& camera, Vector2 centre, Vector2 size) {
 bool Sprite::IsOnScreen(const Space& space, const Entity& entity) {
     // Only a sprite with an image selected can be measured.
     const auto* sprite = dynamic_cast<const Sprite*>(entity.GetComponent("Sprite").Get());
-    if (!sprite || !sprite->imageRecord)
+    if (!sprite || !sprite->Look().imageRecord)
         return true;
     Vector2 centre;
     Vector2 size;
-    Footprint(*sprite->imageRecord, entity.transform.translation, entity.transform.scale, &centre,
-              &size);
+    Footprint(*sprite->Look().imageRecord, entity.transform.translation, entity.transform.scale,
+              &centre, &size);
     return MayShow(space.camera, centre, size);
 }
 
@@ -137,56 +159,55 @@ struct Sprite::Pass {
 };
 
 void Sprite::Update(float) {
-    Entity* owner = this->owner.Get();
-    if (!owner)
+    if (!owner.Get())
         return;
     Pass pass(game->WriteBuffer());
-    Draw(*owner, pass);
+    Draw(Look(), pass);
 }
 
 void Sprite::UpdateAll(float) {
     ComponentPool<Sprite>& sprites = MutablePool();
     Pass pass(game->WriteBuffer());
-    // Entities lie scattered on the heap: asking for those a few sprites
-    // ahead overlaps their fetches instead of waiting on each in turn.
-    constexpr size_t ahead = 8;
+    // Only the looks are read in order here: the sprite itself, a few cache
+    // lines further on each time, is reached for what changed.
     for (size_t i = 0; i < sprites.size(); ++i) {
-        if (i + ahead < sprites.size()) {
-            const HandleCell<Entity>* cell = sprites[i + ahead].owner.Cell();
-            if (cell && cell->object) {
-                __builtin_prefetch(&cell->object->space);
-                __builtin_prefetch(&cell->object->transform.rotation);
-            }
-        }
-        Sprite& sprite = sprites[i];
-        if (!sprite.alive)
-            continue;
-        if (Entity* owner = sprite.owner.Get())
-            sprite.Draw(*owner, pass);
+        SpriteLook& look = looks[i];
+        if (look.live)
+            sprites[i].Draw(look, pass);
     }
 }
 
-void Sprite::Draw(Entity& owner, Pass& pass) {
-    if (!owner.space)
+void Sprite::CheckOwner(SpriteLook& look) {
+    const Entity* owner = this->owner.Get();
+    if (!owner)
         return;
-    if (!ownerChecked) {
-        hasRigidBody = owner.HasComponent("RigidBody");
-        isParallax = owner.name == "Parallax";
-        ownerChecked = true;
+    look.hasRigidBody = owner->HasComponent("RigidBody");
+    look.isParallax = owner->name == "Parallax";
+    look.ownerSpace = owner->space;
+    look.ownerTransform = &owner->transform;
+    look.ownerChecked = true;
+}
+
+void Sprite::Draw(SpriteLook& look, Pass& pass) {
+    if (!look.ownerChecked) {
+        CheckOwner(look);
+        if (!look.ownerChecked)
+            return;
     }
-    if (image.empty())
+    if (!look.ownerSpace)
         return;
-    if (imageReached) {
-        imageReached = false;
-        if (image != currentImage) {
+    if (look.imageReached) {
+        look.imageReached = false;
+        if (!image.empty() && image != currentImage) {
             SetImage(image);
             currentImage = image;
-            if (image.empty())
-                return;
         }
+        look.imageNamed = !image.empty();
     }
-    const Space& space = *owner.space;
-    Transform& transform = owner.transform;
+    if (!look.imageNamed)
+        return;
+    const Space& space = *look.ownerSpace;
+    Transform& transform = *look.ownerTransform;
     if (!transform.hasPrevious) {
         transform.ResetPrevious();
         transform.hasPrevious = true;
@@ -195,7 +216,7 @@ void Sprite::Draw(Entity& owner, Pass& pass) {
     Vector2 position = transform.translation;
     Vector2 scale = transform.scale;
     const float rotation = transform.rotation;
-    if (tweening && !isParallax && !space.paused && !suspendTweening) {
+    if (look.tweening && !look.isParallax && !space.paused && !suspendTweening) {
         const float a = pass.stepFraction;
         position.x = transform.previousTranslation.x * (1.0f - a) + transform.translation.x * a;
         position.y = transform.previousTranslation.y * (1.0f - a) + transform.translation.y * a;
@@ -204,43 +225,53 @@ void Sprite::Draw(Entity& owner, Pass& pass) {
     }
     // A body keeps its previous state once per physics step; anything else
     // is drawn between where it was last frame and where it is now.
-    if (!hasRigidBody)
+    if (!look.hasRigidBody)
         transform.ResetPrevious();
-    if (!imageRecord)
+    if (!look.imageRecord)
         return;
 
     Vector2 centre;
     Vector2 size;
-    Footprint(*imageRecord, position, scale, &centre, &size);
+    Footprint(*look.imageRecord, position, scale, &centre, &size);
     // A mirrored entity has a negative scale and reaches as far.
     if (pass.measurable &&
         !pass.ReachOf(space).MayShow(centre, {std::fabs(size.x), std::fabs(size.y)}))
         return;
-    if (!visible || !(color.a >= minimumAlpha))
+    if (!look.visible || !(look.color.a >= minimumAlpha))
         return;
-    if (brightness > maximumBrightness)
-        brightness = maximumBrightness;
+    if (look.brightness > maximumBrightness)
+        look.brightness = maximumBrightness;
     try {
-        Queue(owner, pass.buffer, centre, size, rotation);
+        Queue(look, pass.buffer, centre, size, rotation);
     } catch (const std::exception& failure) {
         std::cout << failure.what() << std::endl;
     }
 }
 
-void Sprite::Queue(Entity& owner, RenderBuffer& buffer, Vector2 centre, Vector2 size,
+void Sprite::Queue(SpriteLook& look, RenderBuffer& buffer, Vector2 centre, Vector2 size,
                    float rotation) {
-    const Space& space = *owner.space;
-    if (neighboursAt != owner.componentChanges) {
-        bloom = owner.GetComponent("BloomEffect");
-        blur = owner.GetComponent("BlurEffect");
-        neighboursAt = owner.componentChanges;
+    const Space& space = *look.ownerSpace;
+    if (!look.neighboursKnown) {
+        if (const Entity* owner = this->owner.Get()) {
+            bloom = owner->GetComponent("BloomEffect");
+            blur = owner->GetComponent("BlurEffect");
+        }
+        look.hasEffects = bloom || blur;
+        look.neighboursKnown = true;
     }
-    const float bloomThreshold = bloom ? bloom->GetFloat("threshold") : 1.0f;
-    const bool blurred = blur ? blur->GetBool("active") : false;
-    buffer.sprites.emplace_back(imageRecord, centre.x, centre.y, size.x, size.y, rotation,
-                                space.depthOffset + depth, color, uvLeft, uvTop, uvRight, uvBottom,
-                                flipX, flipY, space.index, glowEnabled, glowColor, brightness,
-                                static_cast<bool>(bloom), bloomThreshold, blurred);
+    bool hasBloom = false;
+    float bloomThreshold = 1.0f;
+    bool blurred = false;
+    if (look.hasEffects) {
+        hasBloom = static_cast<bool>(bloom);
+        bloomThreshold = bloom ? bloom->GetFloat("threshold") : 1.0f;
+        blurred = blur ? blur->GetBool("active") : false;
+    }
+    buffer.sprites.emplace_back(look.imageRecord, centre.x, centre.y, size.x, size.y, rotation,
+                                space.depthOffset + look.depth, look.color, look.uvLeft, look.uvTop,
+                                look.uvRight, look.uvBottom, look.flipX, look.flipY, space.index,
+                                look.glowEnabled, look.glowColor, look.brightness, hasBloom,
+                                bloomThreshold, blurred);
 }
 
 } // namespace Trel

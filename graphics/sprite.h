@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/color.h"
 #include "core/system_component.h"
 #include "core/vector2.h"
+#include "graphics/sprite_look.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <vector>
 
 namespace Trel {
 
@@ -29,10 +29,16 @@ class Sprite final : public SystemComponent<Sprite> {
 
     void Initialize() override;
     void Shutdown() override;
+    void NeighboursChanged() override { Look().neighboursKnown = false; }
+    // Gives the sprite a new look in its pool slot, then its defaults.
+    void InitializeProperties() override;
     void Update(float dt) override;
-    // Updates every alive sprite whose entity exists, in pool order, as
-    // Update would one by one.
+    // Updates every alive sprite, in pool order, as Update would one by one.
     static void UpdateAll(float dt);
+
+    // What a frame reads of the sprite, its properties among them.
+    SpriteLook& Look() { return looks[static_cast<size_t>(poolIndex)]; }
+    const SpriteLook& Look() const { return looks[static_cast<size_t>(poolIndex)]; }
 
     // Selects the image of that name from the game's image map; a name the
     // map lacks is reported and leaves the selection as it was.
@@ -60,31 +66,6 @@ class Sprite final : public SystemComponent<Sprite> {
     static void BindScript(v8::Isolate* isolate);
     static void ReleaseScriptTemplate();
 
-    // What a frame reads of every sprite comes first, packed onto as few
-    // cache lines as it takes; the name of the selected image, read only
-    // after a write, comes last.
-    // Set whenever the property table reaches "image", as every script and
-    // data write does: only then may it differ from the selection.
-    bool imageReached = true;
-    bool visible = true;
-    bool flipX = false;
-    bool flipY = false;
-    float depth = 0.0f;
-    float uvLeft = 0.0f;
-    float uvTop = 0.0f;
-    float uvRight = 1.0f;
-    float uvBottom = 1.0f;
-    Color color{1.0f, 1.0f, 1.0f, 1.0f};
-    bool tweening = true;
-    bool glowEnabled = false;
-    // What the owner was at the first update after Initialize.
-    bool hasRigidBody = false;
-    bool ownerChecked = false;
-    Color glowColor{1.0f, 1.0f, 1.0f, 1.0f};
-    float brightness = 0.0f;
-    bool isParallax = false;
-    std::optional<uint32_t> neighboursAt;
-    const Image* imageRecord = nullptr;
     // The owner's bloom and blur effects, found by name again only once its
     // components changed.
     Handlet<Component> bloom;
@@ -95,8 +76,15 @@ class Sprite final : public SystemComponent<Sprite> {
 
   private:
     struct Pass;
-    void Draw(Entity& owner, Pass& pass);
-    void Queue(Entity& owner, RenderBuffer& buffer, Vector2 centre, Vector2 size, float rotation);
+    // Reads nothing of the sprite but its look until something changed.
+    void Draw(SpriteLook& look, Pass& pass);
+    void CheckOwner(SpriteLook& look);
+    void Queue(SpriteLook& look, RenderBuffer& buffer, Vector2 centre, Vector2 size,
+               float rotation);
+
+    // One per pool slot, in pool order; a slot's look is made anew with its
+    // next sprite.
+    static inline std::vector<SpriteLook> looks;
 };
 
 } // namespace Trel

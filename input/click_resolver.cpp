@@ -24,7 +24,7 @@ bool ClickResolver::Contains(const Entity& entity, Vector2 point) {
 
 float ClickResolver::PickDepth(const Entity& entity) {
     const auto* sprite = dynamic_cast<const Sprite*>(entity.GetComponent("Sprite").Get());
-    return sprite ? sprite->depth : 1.0f;
+    return sprite ? sprite->Look().depth : 1.0f;
 }
 
 namespace {

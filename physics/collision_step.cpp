@@ -43,28 +43,35 @@ void CollisionStep::Detect(std::span<const StepBody> bodies) {
         const int32_t state = CollisionStateOf(a.collisionGroup, b.collisionGroup);
         if (state == Ignore)
             continue;
-        Manifold m;
+        // Tested in its place in the list, and taken back unless it is kept:
+        // a copy would read the fields the test has just written one by one.
+        Manifold& m = manifolds_.emplace_back();
         Collide({&shapes_[i], &a.onGround}, m, {&shapes_[j], &b.onGround});
-        if (!m.hit)
+        if (!m.hit) {
+            manifolds_.pop_back();
             continue;
+        }
         const bool polygons =
             shapes_[i].type == ShapeType::Polygon && shapes_[j].type == ShapeType::Polygon;
         if (polygons && a.onGround && (first.checkpoint || second.checkpoint))
             a.onGround = false;
         a.RecordContact(second.entityId);
         b.RecordContact(first.entityId);
-        if (a.ghost || b.ghost || state == ReportOnly)
+        if (a.ghost || b.ghost || state == ReportOnly) {
+            manifolds_.pop_back();
             continue;
+        }
         m.bodyA = m.swapped ? j : i;
         m.bodyB = m.swapped ? i : j;
-        manifolds_.push_back(m);
     }
 }
 
 void CollisionStep::Resolve(std::span<const StepBody> bodies) {
     solverBodies_.resize(bodies.size());
     for (size_t i = 0; i < bodies.size(); ++i)
-        solverBodies_[i] = {bodies[i].body, bodies[i].transform, shapes_[i].centroid};
+        solverBodies_[i] = bodies[i].body ? SolverBodyOf(*bodies[i].body, *bodies[i].transform,
+                                                         shapes_[i].centroid)
+                                          : SolverBody{};
     // A body sees its pairs in list order, but pairs that share no body do
     // not wait on each other: each pair's wave is one past the latest wave
     // of its bodies' earlier pairs, and the solver takes a wave's pairs four

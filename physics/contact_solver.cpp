@@ -12,33 +12,6 @@
 
 namespace Trel {
 
-SolverPair PrepareSolverPair(const Manifold& m, SolverBody a, SolverBody b) {
-    const Body& A = *a.body;
-    const Body& B = *b.body;
-    SolverPair pair;
-    pair.a = a;
-    pair.b = b;
-    pair.restitution = std::min(A.restitution, B.restitution);
-    pair.hasFriction = A.friction > 0.0f && B.friction > 0.0f;
-    pair.friction = (A.friction + B.friction) * 0.5f;
-    pair.mA = LinearShare(A);
-    pair.iA = A.isStatic || A.rotationLocked ? 0.0f : A.massData.invInertia;
-    pair.mB = LinearShare(B);
-    pair.iB = B.isStatic || B.rotationLocked ? 0.0f : B.massData.invInertia;
-    const float count = static_cast<float>(m.contactCount);
-    for (int k = 0; k < m.contactCount; ++k) {
-        SolverPair::Point& point = pair.points[static_cast<size_t>(k)];
-        const Vector2 p = m.contacts[static_cast<size_t>(k)];
-        point.rA = p - a.centroid;
-        point.rB = p - b.centroid;
-        const float crossA = Cross(point.rA, m.normal);
-        const float crossB = Cross(point.rB, m.normal);
-        point.K = pair.mA + pair.mB + crossA * crossA * pair.iA + crossB * crossB * pair.iB;
-        point.inverseCountK = point.K > 0.0f ? 1.0f / (count * point.K) : 0.0f;
-    }
-    return pair;
-}
-
 namespace {
 
 // Four lanes of single floats, and the lanes' masks (all bits set or none).
@@ -83,7 +56,7 @@ struct Motion {
 
 // The four lanes' bodies' motions, turned from one body a row to one value a
 // row and back.
-Motion Gather(std::span<const SolverMotion> motions, const std::array<uint32_t, 4>& at) {
+inline Motion Gather(std::span<const SolverMotion> motions, const std::array<uint32_t, 4>& at) {
 #if defined(__SSE__)
     __m128 r0 = _mm_load_ps(&motions[at[0]].vx), r1 = _mm_load_ps(&motions[at[1]].vx);
     __m128 r2 = _mm_load_ps(&motions[at[2]].vx), r3 = _mm_load_ps(&motions[at[3]].vx);
@@ -100,8 +73,8 @@ Motion Gather(std::span<const SolverMotion> motions, const std::array<uint32_t, 
 #endif
 }
 
-void Scatter(const Motion& lanes, std::span<SolverMotion> motions,
-             const std::array<uint32_t, 4>& at, uint32_t size) {
+inline void Scatter(const Motion& lanes, std::span<SolverMotion> motions,
+                    const std::array<uint32_t, 4>& at, uint32_t size) {
 #if defined(__SSE__)
     __m128 rows[4] = {std::bit_cast<__m128>(lanes.vx), std::bit_cast<__m128>(lanes.vy),
                       std::bit_cast<__m128>(lanes.w), _mm_setzero_ps()};
@@ -154,6 +127,11 @@ namespace {
 // The lanes whose values are all finite numbers.
 Mask Finite(Lanes a) {
     return (a - a) == 0.0f;
+}
+
+bool AllSet(Mask mask) {
+    const auto halves = std::bit_cast<std::array<uint64_t, 2>>(mask);
+    return (halves[0] & halves[1]) == ~uint64_t{0};
 }
 } // namespace
 
@@ -215,11 +193,13 @@ void ApplyImpulses(SolverBatch& batch, std::span<SolverMotion> motions) {
     // bodies as they came: no contact makes a motion that is not finite.
     const Mask finite =
         Finite(A.vx) & Finite(A.vy) & Finite(A.w) & Finite(B.vx) & Finite(B.vy) & Finite(B.w);
-    A.Take(~finite, startA);
-    B.Take(~finite, startB);
-    for (size_t k = 0; k < 2; ++k)
-        batch.impulse[k] = std::bit_cast<SolverBatch::Lanes>(
-            Select(finite, Load(batch.impulse[k]), Load(startImpulse[k])));
+    if (!AllSet(finite)) {
+        A.Take(~finite, startA);
+        B.Take(~finite, startB);
+        for (size_t k = 0; k < 2; ++k)
+            batch.impulse[k] = std::bit_cast<SolverBatch::Lanes>(
+                Select(finite, Load(batch.impulse[k]), Load(startImpulse[k])));
+    }
     Scatter(A, motions, batch.a, batch.size);
     Scatter(B, motions, batch.b, batch.size);
 }
@@ -230,8 +210,8 @@ void StoreImpulses(const SolverBatch& batch, std::span<Manifold> manifolds) {
             manifolds[batch.index[l]].normalImpulse[k] = batch.impulse[k][l];
 }
 
-void CorrectPositions(const Manifold& m, SolverBody a, SolverBody b) {
-    const float mA = LinearShare(*a.body), mB = LinearShare(*b.body);
+void CorrectPositions(const Manifold& m, const SolverBody& a, const SolverBody& b) {
+    const float mA = a.linearShare, mB = b.linearShare;
     const float shares = mA + mB;
     if (!(shares > 0.0f))
         return;

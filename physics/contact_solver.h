@@ -3,7 +3,9 @@
 #include "core/vector2.h"
 #include "physics/body.h"
 #include "physics/manifold.h"
+#include "physics/vector_math.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -12,13 +14,31 @@ namespace Trel {
 
 class Transform;
 
-// One body of a kept pair as the solver sees it.
+// One body of a kept pair as the solver sees it. A step takes what the
+// solver reads of each body once, into a list its pairs read in their
+// solving order rather than reaching into the bodies again and again.
 struct SolverBody {
     Body* body = nullptr;
     Transform* transform = nullptr;
     // The shape's placed centroid, where the body turns about.
     Vector2 centroid;
+    float restitution = 0.0f;
+    float friction = 0.0f;
+    // The body's shares of an impulse: nothing for a static body, nothing of
+    // a turn for a locked one.
+    float linearShare = 0.0f;
+    float turnShare = 0.0f;
 };
+
+inline SolverBody SolverBodyOf(Body& body, Transform& transform, Vector2 centroid) {
+    return {&body,
+            &transform,
+            centroid,
+            body.restitution,
+            body.friction,
+            body.isStatic ? 0.0f : body.massData.invMass,
+            body.isStatic || body.rotationLocked ? 0.0f : body.massData.invInertia};
+}
 
 // What the solver's passes over one pair share: nothing moves the bodies or
 // changes their materials between the passes of a step, so the offsets and
@@ -36,8 +56,7 @@ struct SolverPair {
     SolverBody a;
     SolverBody b;
     // The smaller restitution, the mean friction (friction only when both
-    // have some), and each body's share of an impulse: nothing for a static
-    // body, nothing of a turn for a locked one.
+    // have some), and each body's shares of an impulse.
     float restitution = 0.0f;
     float friction = 0.0f;
     bool hasFriction = false;
@@ -45,11 +64,29 @@ struct SolverPair {
     std::array<Point, 2> points{};
 };
 
-SolverPair PrepareSolverPair(const Manifold& m, SolverBody a, SolverBody b);
-
-// A body's share of an impulse along a line: nothing for a static body.
-inline float LinearShare(const Body& body) {
-    return body.isStatic ? 0.0f : body.massData.invMass;
+inline SolverPair PrepareSolverPair(const Manifold& m, const SolverBody& a, const SolverBody& b) {
+    SolverPair pair;
+    pair.a = a;
+    pair.b = b;
+    pair.restitution = std::min(a.restitution, b.restitution);
+    pair.hasFriction = a.friction > 0.0f && b.friction > 0.0f;
+    pair.friction = (a.friction + b.friction) * 0.5f;
+    pair.mA = a.linearShare;
+    pair.iA = a.turnShare;
+    pair.mB = b.linearShare;
+    pair.iB = b.turnShare;
+    const float count = static_cast<float>(m.contactCount);
+    for (int k = 0; k < m.contactCount; ++k) {
+        SolverPair::Point& point = pair.points[static_cast<size_t>(k)];
+        const Vector2 p = m.contacts[static_cast<size_t>(k)];
+        point.rA = p - a.centroid;
+        point.rB = p - b.centroid;
+        const float crossA = Cross(point.rA, m.normal);
+        const float crossB = Cross(point.rB, m.normal);
+        point.K = pair.mA + pair.mB + crossA * crossA * pair.iA + crossB * crossB * pair.iB;
+        point.inverseCountK = point.K > 0.0f ? 1.0f / (count * point.K) : 0.0f;
+    }
+    return pair;
 }
 
 // A body's motion while the passes of a step work on it: velocity and turn
@@ -97,6 +134,6 @@ void StoreImpulses(const SolverBatch& batch, std::span<Manifold> manifolds);
 // Pushes the pair apart along the normal by 0.4 of the penetration, shared by
 // inverse mass; a pair without inverse mass, or whose new places would not
 // be finite, is not moved.
-void CorrectPositions(const Manifold& m, SolverBody a, SolverBody b);
+void CorrectPositions(const Manifold& m, const SolverBody& a, const SolverBody& b);
 
 } // namespace Trel

@@ -30,6 +30,10 @@ const TransformSource entityTransform{
 Entity* EntityIn(v8::Local<v8::Value> value) {
     return CellOf<Entity>(value, Entity::scriptTemplate.type).Get();
 }
+// The same for an accessor's holder.
+Entity* HeldEntity(v8::Local<v8::Object> holder) {
+    return HolderCellOf<Entity>(holder, Entity::scriptTemplate.type).Get();
+}
 
 // The callbacks, named as scripts call them.
 namespace calls {
@@ -38,7 +42,7 @@ namespace calls {
 // name is the component's type name.
 void GetComponentObject(v8::Local<v8::Name> property,
                         const v8::PropertyCallbackInfo<v8::Value>& info) {
-    const ScriptCall<EntityIn> call(info);
+    const ScriptCall<HeldEntity> call(info);
     const std::string typeName = ToStdString(info.GetIsolate(), property);
     Entity* entity = call.Receiver();
     if (!entity)
@@ -48,24 +52,24 @@ void GetComponentObject(v8::Local<v8::Name> property,
 }
 
 void GetSpace(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-    const ScriptCall<EntityIn> call(info);
+    const ScriptCall<HeldEntity> call(info);
     const Entity* entity = call.Receiver();
     if (entity && entity->space)
         ReturnObject(info, entity->space->ScriptObject());
 }
 
 void GetClickable(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-    OnReceiver<EntityIn>(
+    OnReceiver<HeldEntity>(
         info, [&](Entity& entity) { ReturnObject(info, Clickable::ScriptObject(entity)); });
 }
 
 void GetTransform(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-    OnReceiver<EntityIn>(info,
-                         [&](Entity& entity) { ReturnObject(info, entity.TransformObject()); });
+    OnReceiver<HeldEntity>(info,
+                           [&](Entity& entity) { ReturnObject(info, entity.TransformObject()); });
 }
 
 void GetName(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info) {
-    OnReceiver<EntityIn>(info, [&](const Entity& entity) {
+    OnReceiver<HeldEntity>(info, [&](const Entity& entity) {
         info.GetReturnValue().Set(ScriptString(info.GetIsolate(), entity.name));
     });
 }
@@ -182,9 +186,13 @@ void Entity::ReleaseScriptTemplate() {
     scriptTemplate.Release();
 }
 
+// An entity's objects are bound when they are made, and stay bound as they
+// are: all they hold is the entity's cell, which the entity keeps for life.
 v8::Local<v8::Object> Entity::ScriptObject() {
     if (!alive)
         return {};
+    if (const v8::Local<v8::Object> kept = KeptInstance(); !kept.IsEmpty())
+        return kept;
     return HandOut(*this, scriptTemplate, [&](v8::Local<v8::Object> object) {
         BindCell(object, scriptTemplate.type, cell.Cell());
     });
@@ -193,6 +201,8 @@ v8::Local<v8::Object> Entity::ScriptObject() {
 v8::Local<v8::Object> Entity::TransformObject() {
     if (!alive)
         return {};
+    if (const v8::Local<v8::Object> kept = transformObject.KeptInstance(); !kept.IsEmpty())
+        return kept;
     return Trel::TransformObject(transformObject, entityTransform,
                                  {cell.Cell(), cell.Generation(), 0});
 }

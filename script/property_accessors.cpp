@@ -64,9 +64,9 @@ const ScriptType& TypeOf(v8::Local<v8::Value> data) {
     return *static_cast<const ScriptType*>(data.As<v8::External>()->Value());
 }
 
-// The receiver's component; a handle reading null when it is gone.
+// The holder's component; a handle reading null when it is gone.
 template <class Info> Handlet<Component> ComponentOf(const Info& info) {
-    return CellOf<Component>(info.Holder(), TypeOf(info.Data()));
+    return HolderCellOf<Component>(info.Holder(), TypeOf(info.Data()));
 }
 
 template <PropertyKind kind> void GetProperty(v8::Local<v8::Name> property, const Getter& info) {

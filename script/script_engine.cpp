@@ -11,13 +11,16 @@ namespace Trel {
 
 v8::Isolate* scriptIsolate = nullptr;
 
+namespace detail {
+uint64_t liveRun = 0;
+} // namespace detail
+
 namespace {
 constexpr int platformWorkerThreads = 4;
 
 std::unique_ptr<v8::Platform> v8Platform;
 std::unordered_map<v8::Isolate*, std::unique_ptr<v8::ArrayBuffer::Allocator>> allocators;
 uint64_t runsMade = 0;
-uint64_t liveRun = 0;
 size_t keptHandlesHeld = 0;
 size_t keptHandlesLeft = 0;
 } // namespace
@@ -41,7 +44,7 @@ v8::Isolate* NewRunIsolate() {
     v8::Isolate* isolate = v8::Isolate::New(params);
     allocators[isolate] = std::move(allocator);
     scriptIsolate = isolate;
-    liveRun = ++runsMade;
+    detail::liveRun = ++runsMade;
     keptHandlesHeld = 0;
     return isolate;
 }
@@ -51,16 +54,12 @@ void DisposeRunIsolate(v8::Isolate* isolate) {
         return;
     if (scriptIsolate == isolate) {
         scriptIsolate = nullptr;
-        liveRun = 0;
+        detail::liveRun = 0;
         keptHandlesLeft = keptHandlesHeld;
         keptHandlesHeld = 0;
     }
     isolate->Dispose();
     allocators.erase(isolate);
-}
-
-uint64_t LiveRunNumber() {
-    return liveRun;
 }
 
 size_t KeptHandlesHeld() {

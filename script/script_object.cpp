@@ -23,8 +23,8 @@ void ScriptType::Stamp(v8::Local<v8::Object> instance) const {
     // Every word is written, the unbound ones zero: the instance stands for
     // nothing until its caller binds it.
     int fields[] = {ScriptField::native, ScriptField::tag, ScriptField::generation,
-                    ScriptField::source, ScriptField::key};
-    void* words[] = {nullptr, NumberWord(tag_), nullptr, nullptr, nullptr};
+                    ScriptField::source};
+    void* words[] = {nullptr, NumberWord(tag_), nullptr, nullptr};
     static_assert(std::size(fields) == ScriptField::count);
     instance->SetAlignedPointerInInternalFields(ScriptField::count, fields, words);
 }

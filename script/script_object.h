@@ -19,10 +19,10 @@ namespace ScriptField {
 enum : int {
     native = 0,     // the handle cell or the object's address
     tag = 1,        // the ScriptType's tag
-    generation = 2, // the handle cell's generation when field 0 was written
+    generation = 2, // the handle cell's generation when field 0 was written;
+                    // views: and which value of the owner
     source = 3,     // views: how the value is found inside its owner
-    key = 4,        // views: which value of the owner
-    count = 5,
+    count = 4,
 };
 }
 
@@ -35,8 +35,17 @@ static_assert(sizeof(uintptr_t) == 8, "a shifted 32-bit number must fit a word")
 inline void* NumberWord(uint32_t number) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(number) << 1);
 }
-inline uint32_t WordNumber(const void* word) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(word) >> 1);
+// A cell's generation and a view's key share a word, the generation in its
+// high half: a view is bound with one write fewer. Keys are small counts.
+inline void* GenerationWord(uint32_t generation, uint32_t key = 0) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(generation) << 32 |
+                                   static_cast<uintptr_t>(key & 0x7fffffffu) << 1);
+}
+inline uint32_t WordGeneration(const void* word) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(word) >> 32);
+}
+inline uint32_t WordKey(const void* word) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(word)) >> 1;
 }
 inline void* FieldWord(v8::Local<v8::Object> object, int field) {
     return object->GetAlignedPointerFromInternalField(field);
@@ -111,11 +120,25 @@ void BindCell(v8::Local<v8::Object> object, const ScriptType& type, HandleCell<T
     const uint32_t generation = cell ? cell->generation : 0;
     if (cell && FieldWord(object, ScriptField::tag) == NumberWord(type.Tag()) &&
         FieldWord(object, ScriptField::native) == cell &&
-        WordNumber(FieldWord(object, ScriptField::generation)) == generation)
+        WordGeneration(FieldWord(object, ScriptField::generation)) == generation)
         return;
     int fields[] = {ScriptField::tag, ScriptField::native, ScriptField::generation};
-    void* words[] = {NumberWord(type.Tag()), cell, NumberWord(generation)};
+    void* words[] = {NumberWord(type.Tag()), cell, GenerationWord(generation)};
     object->SetAlignedPointerInInternalFields(3, fields, words);
+}
+
+// Whether `instance`, an object made from one of the engine's templates, is
+// `type`'s: only its tag is read. An accessor's holder is such an object,
+// since V8 calls an accessor only with the object its template put the
+// accessor on; any other value goes through ScriptType::Owns.
+inline bool IsOfType(v8::Local<v8::Object> instance, const ScriptType& type) {
+    return FieldWord(instance, ScriptField::tag) == NumberWord(type.Tag());
+}
+
+// The handle a bound object of a cell type holds.
+template <class T> Handlet<T> BoundCell(v8::Local<v8::Object> object) {
+    return Handlet<T>(static_cast<HandleCell<T>*>(FieldWord(object, ScriptField::native)),
+                      WordGeneration(FieldWord(object, ScriptField::generation)));
 }
 
 // The handle the object holds when it is `type`'s and bound; a handle that
@@ -123,11 +146,11 @@ void BindCell(v8::Local<v8::Object> object, const ScriptType& type, HandleCell<T
 // handle into an address only then, since a conversion can run script that
 // removes the object or moves it.
 template <class T> Handlet<T> CellOf(v8::Local<v8::Value> value, const ScriptType& type) {
-    if (!type.Owns(value))
-        return {};
-    const v8::Local<v8::Object> object = value.As<v8::Object>();
-    return Handlet<T>(static_cast<HandleCell<T>*>(FieldWord(object, ScriptField::native)),
-                      WordNumber(FieldWord(object, ScriptField::generation)));
+    return type.Owns(value) ? BoundCell<T>(value.As<v8::Object>()) : Handlet<T>();
+}
+// The same for an accessor's holder.
+template <class T> Handlet<T> HolderCellOf(v8::Local<v8::Object> holder, const ScriptType& type) {
+    return IsOfType(holder, type) ? BoundCell<T>(holder) : Handlet<T>();
 }
 
 // The pooled component of type T that an object of T's template stands

@@ -8,8 +8,8 @@ ScriptTemplate Transform::scriptTemplate("Transform");
 
 namespace {
 
-// The receiver's source and owner; false when it is no bound transform object.
-bool SourceOf(v8::Local<v8::Value> holder, const TransformSource** source, ViewTarget* owner) {
+// The holder's source and owner; false when it is no bound transform object.
+bool SourceOf(v8::Local<v8::Object> holder, const TransformSource** source, ViewTarget* owner) {
     const void* found = nullptr;
     if (!ReadViewFields(holder, Transform::scriptTemplate.type, &found, owner))
         return false;
@@ -17,7 +17,7 @@ bool SourceOf(v8::Local<v8::Value> holder, const TransformSource** source, ViewT
     return true;
 }
 
-Transform* TransformOf(v8::Local<v8::Value> holder) {
+Transform* TransformOf(v8::Local<v8::Object> holder) {
     const TransformSource* source = nullptr;
     ViewTarget owner;
     return SourceOf(holder, &source, &owner) ? source->transform.resolve(owner) : nullptr;

@@ -37,14 +37,13 @@ template <class Value> Value* ViewedValue(v8::Local<v8::Object> view, const Scri
     return static_cast<const ViewSource<Value>*>(source)->resolve(target);
 }
 
-void WriteFields(v8::Local<v8::Object> object, const ScriptType& type, const void* source,
-                 const ViewTarget& target) {
-    int fields[] = {ScriptField::tag, ScriptField::native, ScriptField::generation,
-                    ScriptField::source, ScriptField::key};
-    void* words[] = {NumberWord(type.Tag()), target.owner, NumberWord(target.generation),
-                     const_cast<void*>(source), NumberWord(static_cast<uint32_t>(target.key))};
-    static_assert(std::size(fields) == ScriptField::count);
-    object->SetAlignedPointerInInternalFields(ScriptField::count, fields, words);
+// Binds an object already tagged with its type.
+void WriteBinding(v8::Local<v8::Object> object, const void* source, const ViewTarget& target) {
+    int fields[] = {ScriptField::native, ScriptField::generation, ScriptField::source};
+    void* words[] = {target.owner,
+                     GenerationWord(target.generation, static_cast<uint32_t>(target.key)),
+                     const_cast<void*>(source)};
+    object->SetAlignedPointerInInternalFields(static_cast<int>(std::size(fields)), fields, words);
 }
 
 template <class Value>
@@ -56,10 +55,12 @@ v8::Local<v8::Object> MakeView(ViewClass& viewClass, v8::Local<v8::Context> cont
         const v8::Local<v8::ObjectTemplate> instances = viewClass.instances.Get(isolate);
         if (instances.IsEmpty() || !instances->NewInstance(context).ToLocal(&model))
             return {};
+        viewClass.type.Stamp(model);
         viewClass.model.Set(isolate, model);
     }
+    // The copy carries the model's tag.
     const v8::Local<v8::Object> view = model->Clone();
-    WriteFields(view, viewClass.type, &source, target);
+    WriteBinding(view, &source, target);
     return view;
 }
 
@@ -69,8 +70,9 @@ void ReturnReceiver(const v8::FunctionCallbackInfo<v8::Value>& info) {
     const v8::Local<v8::Object> receiver = info.This();
     if (info.IsConstructCall() && receiver->InternalFieldCount() == ScriptField::count) {
         int fields[] = {ScriptField::native, ScriptField::tag, ScriptField::generation,
-                        ScriptField::source, ScriptField::key};
-        void* words[] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+                        ScriptField::source};
+        void* words[] = {nullptr, nullptr, nullptr, nullptr};
+        static_assert(std::size(fields) == ScriptField::count);
         receiver->SetAlignedPointerInInternalFields(ScriptField::count, fields, words);
     }
     info.GetReturnValue().Set(receiver);
@@ -163,18 +165,18 @@ void WriteViewFields(v8::Local<v8::Object> object, const ScriptType& type, const
         boundTarget.owner == target.owner && boundTarget.generation == target.generation &&
         boundTarget.key == target.key)
         return;
-    WriteFields(object, type, source, target);
+    object->SetAlignedPointerInInternalField(ScriptField::tag, NumberWord(type.Tag()));
+    WriteBinding(object, source, target);
 }
 
-bool ReadViewFields(v8::Local<v8::Value> value, const ScriptType& type, const void** source,
+bool ReadViewFields(v8::Local<v8::Object> object, const ScriptType& type, const void** source,
                     ViewTarget* target) {
-    if (!type.Owns(value))
+    if (!IsOfType(object, type))
         return false;
-    const v8::Local<v8::Object> object = value.As<v8::Object>();
     *source = FieldWord(object, ScriptField::source);
-    *target = {FieldWord(object, ScriptField::native),
-               WordNumber(FieldWord(object, ScriptField::generation)),
-               static_cast<int32_t>(WordNumber(FieldWord(object, ScriptField::key)))};
+    const void* generation = FieldWord(object, ScriptField::generation);
+    *target = {FieldWord(object, ScriptField::native), WordGeneration(generation),
+               static_cast<int32_t>(WordKey(generation))};
     return *source != nullptr;
 }
 

@@ -43,12 +43,13 @@ struct CellViewSource {
 };
 
 // The fields of an object that reaches a value through a source: views, and
-// transform objects, which reach a whole transform the same way. Writing
-// leaves an object already bound so as it is; reading refuses an object
-// that is not `type`'s or was never bound.
+// transform objects, which reach a whole transform the same way. The object
+// is an instance of one of the engine's templates: an accessor's holder, or
+// a kept object (IsOfType). Writing leaves an object already bound so as it
+// is; reading refuses an object that is not `type`'s or was never bound.
 void WriteViewFields(v8::Local<v8::Object> object, const ScriptType& type, const void* source,
                      const ViewTarget& target);
-bool ReadViewFields(v8::Local<v8::Value> value, const ScriptType& type, const void** source,
+bool ReadViewFields(v8::Local<v8::Object> object, const ScriptType& type, const void** source,
                     ViewTarget* target);
 
 // New views from the run's own classes, whatever scripts did to the global

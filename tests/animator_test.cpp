@@ -340,7 +340,7 @@ TEST_F(AnimatorWorld, EnteringAFrameSetsItsHitBoxesMirroredWithTheSprite) {
     for (const Case c : {Case{false, 0.5f}, Case{true, -0.5f}}) {
         SCOPED_TRACE(c.flipped ? "flipped" : "not flipped");
         Entity& entity = Make("a", {"Sprite", "HitBoxManager"});
-        Of<Sprite>(entity, "Sprite").flipX = c.flipped;
+        Of<Sprite>(entity, "Sprite").Look().flipX = c.flipped;
         const std::vector<HitBox>& boxes = Of<HitBoxManager>(entity, "HitBoxManager").boxes;
         Run("a.Set('Swing')");
         ASSERT_EQ(boxes.size(), 2u) << "frame 0 has its boxes at once";

@@ -66,7 +66,7 @@ struct Clicking : ::testing::Test {
         entity.transform.translation = {x, y};
         entity.transform.scale = {1.0f, 1.0f};
         if (depth)
-            static_cast<Sprite*>(entity.AddComponent("Sprite").Get())->depth = *depth;
+            static_cast<Sprite*>(entity.AddComponent("Sprite").Get())->Look().depth = *depth;
         return entity;
     }
 

@@ -2,6 +2,7 @@
 #include "core/entity.h"
 #include "core/space.h"
 #include "core/system_component.h"
+#include "core/transform_slots.h"
 #include "game_fixture.h"
 #include "recording_console.h"
 
@@ -128,6 +129,32 @@ TEST_F(Entities, DestroyEndsEveryHandleOnceAndForAll) {
     EXPECT_FALSE(handle);
     EXPECT_EQ(later->name, "later");
     EXPECT_EQ(game.entityCells.CellCount(), 1u);
+}
+
+// Transforms live apart from their entities: a reclaimed entity's slot is
+// the next entity's, as a fresh transform.
+TEST_F(Entities, AReclaimedEntitysTransformServesTheNextOne) {
+    // Slots that earlier games gave back are taken first.
+    const size_t before = TransformSlots::Made();
+    while (TransformSlots::Made() == before)
+        NewEntity();
+    Entity& first = NewEntity();
+    first.transform.translation = {3.0f, 4.0f};
+    first.transform.hasPrevious = true;
+    Transform* const slot = &first.transform;
+    first.Destroy();
+    mainSpace.entities.Reclaim();
+    const size_t made = TransformSlots::Made();
+    for (int round = 0; round < 3; ++round) {
+        Entity& next = NewEntity();
+        EXPECT_EQ(&next.transform, slot) << round;
+        EXPECT_EQ(next.transform.translation.x, 0.0f) << round;
+        EXPECT_FALSE(next.transform.hasPrevious) << round;
+        next.transform.translation.x = 1.0f;
+        next.Destroy();
+        mainSpace.entities.Reclaim();
+    }
+    EXPECT_EQ(TransformSlots::Made(), made);
 }
 
 TEST_F(Entities, ASpaceGoingAwayTakesTheEntitiesMadeWhileItGoes) {

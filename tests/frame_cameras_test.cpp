@@ -87,7 +87,7 @@ TEST(FrameCameras, OnlyCameraIndicesWithAnInvertibleMatrixDraw) {
 
 TEST(FrameCameras, InverseTimesMatrixIsIdentity) {
     Transform view = View({-3, 8}, 6, 0.7f);
-    const Matrix4& m = view.GetMatrix4x4();
+    const Matrix4 m = view.GetMatrix4x4();
     Matrix4 inverse;
     ASSERT_TRUE(InvertMatrix(m, inverse));
     const Matrix4 product = MultiplyMatrices(inverse, m);

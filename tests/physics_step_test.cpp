@@ -573,9 +573,12 @@ TEST(CollisionStep, SolvesAsPairByPairInListOrder) {
         std::vector<Manifold> manifolds = reference.step.Manifolds();
         std::vector<SolverPair> pairs;
         for (const Manifold& m : manifolds)
-            pairs.push_back(PrepareSolverPair(
-                m, {slots[m.bodyA].body, slots[m.bodyA].transform, placed[m.bodyA].centroid},
-                {slots[m.bodyB].body, slots[m.bodyB].transform, placed[m.bodyB].centroid}));
+            pairs.push_back(
+                PrepareSolverPair(m,
+                                  SolverBodyOf(*slots[m.bodyA].body, *slots[m.bodyA].transform,
+                                               placed[m.bodyA].centroid),
+                                  SolverBodyOf(*slots[m.bodyB].body, *slots[m.bodyB].transform,
+                                               placed[m.bodyB].centroid)));
         for (int pass = 0; pass < 3; ++pass)
             for (size_t k = 0; k < manifolds.size(); ++k)
                 ReferenceImpulse(manifolds[k], pairs[k]);

@@ -117,7 +117,7 @@ TEST_F(SpriteWorld, TheDrawnPositionFollowsTheStepAccumulatorOnlyWhenTweening) {
     };
     for (const Case& c : cases) {
         Entity& entity = Make("block", c.name);
-        SpriteOf(entity).tweening = c.tweening;
+        SpriteOf(entity).Look().tweening = c.tweening;
         space->paused = c.paused;
         suspendTweening = c.suspended;
         stepAccumulator = 0.0f;
@@ -171,7 +171,7 @@ TEST_F(SpriteWorld, AnImageNameTheMapLacksIsReportedOnceAndKeepsTheSelection) {
     EXPECT_EQ(testing::Count(capture.console.text, "Sprite::SetImage failed"), 2);
     EXPECT_EQ(testing::Count(capture.console.text, "Image \"ghost\" not found!"), 2);
     EXPECT_EQ(SpriteOf(none).image, "");
-    EXPECT_EQ(SpriteOf(none).imageRecord, nullptr);
+    EXPECT_EQ(SpriteOf(none).Look().imageRecord, nullptr);
     EXPECT_EQ(SpriteOf(kept).image, "hero");
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].image, &t.game->resources->images["hero"]);
@@ -183,7 +183,7 @@ TEST_F(SpriteWorld, SwitchingBetweenAnImageAndItsGlowImageSwitches) {
     EXPECT_EQ(Frame()[0].uvRight, 0.75f);
     for (const char* name : {"bolt", "bolt_glow", "bolt"}) {
         SpriteOf(entity).SetImage(name);
-        EXPECT_EQ(SpriteOf(entity).imageRecord, &t.game->resources->images[name]) << name;
+        EXPECT_EQ(SpriteOf(entity).Look().imageRecord, &t.game->resources->images[name]) << name;
         EXPECT_EQ(SpriteOf(entity).image, name);
     }
     EXPECT_EQ(Frame()[0].uvRight, 0.25f);
@@ -193,7 +193,7 @@ TEST_F(SpriteWorld, AnEmptyImageQueuesAndSelectsNothing) {
     testing::ConsoleCapture capture;
     Entity& entity = Make("");
     EXPECT_TRUE(Frame().empty());
-    EXPECT_EQ(SpriteOf(entity).imageRecord, nullptr);
+    EXPECT_EQ(SpriteOf(entity).Look().imageRecord, nullptr);
     EXPECT_EQ(capture.console.text, "");
     // An entity that cannot be measured may always show.
     EXPECT_TRUE(Sprite::IsOnScreen(*space, entity));
@@ -217,7 +217,7 @@ TEST_F(SpriteWorld, TheImageSizeInUnitsTimesTheScaleIsDrawnAroundThePivot) {
     };
     for (const Case& c : cases) {
         Entity& entity = Make(c.image);
-        SpriteOf(entity).tweening = false;
+        SpriteOf(entity).Look().tweening = false;
         entity.transform.translation = c.at;
         entity.transform.scale = c.scale;
         const std::vector<SpriteDrawRecord> drawn = Frame();
@@ -299,8 +299,8 @@ TEST_F(SpriteWorld, HiddenAndNearlyTransparentSpritesAreNotDrawn) {
          {Case{true, 1.0f, true}, Case{true, 0.0001f, true}, Case{true, 0.00005f, false},
           Case{true, 0.0f, false}, Case{false, 1.0f, false}}) {
         Entity& entity = Make("block");
-        SpriteOf(entity).visible = c.visible;
-        SpriteOf(entity).color.a = c.alpha;
+        SpriteOf(entity).Look().visible = c.visible;
+        SpriteOf(entity).Look().color.a = c.alpha;
         EXPECT_EQ(Frame().size(), c.drawn ? 1u : 0u) << c.visible << " " << c.alpha;
         entity.Destroy();
     }
@@ -310,7 +310,7 @@ TEST_F(SpriteWorld, BrightnessAboveFiveIsLoweredOnlyWhenDrawn) {
     Entity& shown = Make("block", "shown");
     Entity& hidden = Make("block", "hidden");
     Entity& far = Make("block", "far");
-    SpriteOf(hidden).visible = false;
+    SpriteOf(hidden).Look().visible = false;
     far.transform.translation.x = 100.0f;
     for (Entity* entity : {&shown, &hidden, &far})
         entity->GetComponent("Sprite")->SetFloat("brightness", 7.0f);
@@ -325,7 +325,7 @@ TEST_F(SpriteWorld, BrightnessAboveFiveIsLoweredOnlyWhenDrawn) {
 TEST_F(SpriteWorld, TheRecordCarriesTheSpritesValuesItsSpaceAndItsEffects) {
     Space& hud = t.game->CreateSpace("hud");
     Entity& plain = Make("hero", "plain", &hud);
-    Sprite& sprite = SpriteOf(plain);
+    SpriteLook& sprite = SpriteOf(plain).Look();
     sprite.depth = 3.0f;
     sprite.flipX = true;
     sprite.glowEnabled = true;
@@ -394,6 +394,12 @@ TEST_F(SpriteWorld, TheRecordCarriesTheEffectMarkersOfItsEntity) {
     EXPECT_FALSE(after.back().hasBloom);
     EXPECT_EQ(after.back().bloomThreshold, 1.0f);
     EXPECT_TRUE(after.back().blur);
+
+    // So does putting one on.
+    space->FindEntityByName("no marker")->AddComponent("BlurEffect")->SetBool("active", true);
+    const std::vector<SpriteDrawRecord> added = Frame();
+    ASSERT_EQ(added.size(), std::size(cases));
+    EXPECT_TRUE(added.front().blur);
 }
 
 TEST_F(SpriteWorld, TheGameUpdateDrawsSpritesOfPausedSpacesAtTheirCurrentPosition) {
@@ -436,12 +442,12 @@ TEST_F(SpriteObject, ScriptsReadAndWriteEveryPropertyByItsName) {
         "s.depth = '3'; s.flipY = 1; s.glowColor = s.color; s.brightness = 7;"
         "s.visible = 0; s.glowEnabled = true; s.flipX = true; s.tweening = false;");
     EXPECT_EQ(hero->image, "block");
-    EXPECT_EQ(hero->color.a, 0.5f);
-    EXPECT_EQ(hero->glowColor.g, 0.0f);
-    EXPECT_EQ(hero->depth, 3.0f);
-    EXPECT_TRUE(hero->flipX && hero->flipY && hero->glowEnabled);
-    EXPECT_FALSE(hero->visible || hero->tweening);
-    EXPECT_EQ(hero->brightness, 7.0f);
+    EXPECT_EQ(hero->Look().color.a, 0.5f);
+    EXPECT_EQ(hero->Look().glowColor.g, 0.0f);
+    EXPECT_EQ(hero->Look().depth, 3.0f);
+    EXPECT_TRUE(hero->Look().flipX && hero->Look().flipY && hero->Look().glowEnabled);
+    EXPECT_FALSE(hero->Look().visible || hero->Look().tweening);
+    EXPECT_EQ(hero->Look().brightness, 7.0f);
     EXPECT_EQ(Run("hero.Sprite === s"), "true");
 }
 
@@ -450,7 +456,7 @@ TEST_F(SpriteObject, AnImageAScriptWritesIsSelectedByTheNextUpdate) {
     for (const char* name : {"block", "dot", "block"}) {
         Run(std::string("hero.Sprite.image = '") + name + "';");
         hero->Update(0.0f);
-        EXPECT_EQ(hero->imageRecord, &t.game->resources->images[name]) << name;
+        EXPECT_EQ(hero->Look().imageRecord, &t.game->resources->images[name]) << name;
     }
 }
 

@@ -41,12 +41,12 @@ Vector2 Placed(const Placement& p, Vector2 point) {
 }
 
 Vector2 ByMatrix3(Transform& transform, Vector2 point) {
-    const Matrix3& m = transform.GetMatrix();
+    const Matrix3 m = transform.GetMatrix();
     return {m[0] * point.x + m[1] * point.y + m[2], m[3] * point.x + m[4] * point.y + m[5]};
 }
 
 Vector2 ByMatrix4(Transform& transform, Vector2 point) {
-    const Matrix4& m = transform.GetMatrix4x4();
+    const Matrix4 m = transform.GetMatrix4x4();
     return {point.x * m[0] + point.y * m[4] + m[12], point.x * m[1] + point.y * m[5] + m[13]};
 }
 
@@ -86,24 +86,23 @@ TEST(Transform, AnyChangedValueRebuildsBothMatrices) {
         [](Transform& t) { t.rotation = 0.5f; },
     };
     for (size_t i = 0; i < std::size(changes); ++i) {
-        Transform cached;
-        cached.translation = {1.0f, -1.0f};
-        cached.rotation = 0.25f;
-        const Matrix3 before3 = cached.GetMatrix();
-        const Matrix4 before4 = cached.GetMatrix4x4();
-        EXPECT_EQ(cached.GetMatrix(), before3) << "asked twice without a change";
+        Transform kept;
+        kept.translation = {1.0f, -1.0f};
+        kept.rotation = 0.25f;
+        const Matrix3 before3 = kept.GetMatrix();
+        const Matrix4 before4 = kept.GetMatrix4x4();
+        EXPECT_EQ(kept.GetMatrix(), before3) << "asked twice without a change";
 
-        changes[i](cached);
-        Transform fresh = cached;
-        fresh.matrix3Key = {};
-        fresh.matrix4Key = {};
-        fresh.matrix3 = {};
-        fresh.matrix4 = {};
-        fresh.matrix3Key.rotation = fresh.matrix4Key.rotation = -100.0f; // forces a build
-        EXPECT_NE(cached.GetMatrix(), before3) << "change " << i;
-        EXPECT_NE(cached.GetMatrix4x4(), before4) << "change " << i;
-        EXPECT_EQ(cached.GetMatrix(), fresh.GetMatrix()) << "change " << i;
-        EXPECT_EQ(cached.GetMatrix4x4(), fresh.GetMatrix4x4()) << "change " << i;
+        changes[i](kept);
+        // The same values in a transform that never built a matrix.
+        Transform fresh;
+        fresh.translation = kept.translation;
+        fresh.scale = kept.scale;
+        fresh.rotation = kept.rotation;
+        EXPECT_NE(kept.GetMatrix(), before3) << "change " << i;
+        EXPECT_NE(kept.GetMatrix4x4(), before4) << "change " << i;
+        EXPECT_EQ(kept.GetMatrix(), fresh.GetMatrix()) << "change " << i;
+        EXPECT_EQ(kept.GetMatrix4x4(), fresh.GetMatrix4x4()) << "change " << i;
     }
 }
 
