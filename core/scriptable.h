@@ -74,7 +74,12 @@ class KeptHandleBase {
 
   protected:
     KeptHandleBase() = default;
-    ~KeptHandleBase() { Reset(); }
+    // Most kept handles never hold anything (a contact no listener saw):
+    // they go without a call.
+    ~KeptHandleBase() {
+        if (held_)
+            Reset();
+    }
     KeptHandleBase(const KeptHandleBase&) = delete;
     KeptHandleBase& operator=(const KeptHandleBase&) = delete;
     KeptHandleBase(KeptHandleBase&& other) noexcept { TakeFrom(other); }

@@ -3,6 +3,7 @@
 #include "core/console_log.h"
 #include "core/scriptable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -18,6 +19,15 @@ std::string ToStdString(v8::Isolate* isolate, v8::Local<v8::Value> value) {
         const v8::Local<v8::String> text = value.As<v8::String>();
         if (text->Length() <= room / 3) {
             char buffer[room];
+            // Copying one-byte text is quicker than encoding it, and text all
+            // in ASCII is its own UTF-8.
+            if (text->IsOneByte()) {
+                const int copied = text->WriteOneByte(isolate, reinterpret_cast<uint8_t*>(buffer),
+                                                      0, -1, v8::String::NO_NULL_TERMINATION);
+                if (std::all_of(buffer, buffer + copied,
+                                [](char each) { return static_cast<unsigned char>(each) < 0x80; }))
+                    return std::string(buffer, static_cast<size_t>(copied));
+            }
             const int written =
                 text->WriteUtf8(isolate, buffer, room, nullptr, v8::String::NO_NULL_TERMINATION);
             return std::string(buffer, static_cast<size_t>(written));
