@@ -60,8 +60,10 @@ Game::Game(GameConfig config)
         };
     if (!config_.makeGraphics)
         config_.makeGraphics = [] { return std::make_unique<GraphicsManager>(); };
-    if (!config_.makeSound)
+    if (!config_.makeSound) {
         config_.makeSound = [] { return std::make_unique<SoundManager>(); };
+        opensSoundEarly_ = true;
+    }
     startUpLoaders.textures = [this](const std::string& name, const std::string& path, void* data) {
         LoadTexture(name, path, data);
     };
@@ -142,6 +144,8 @@ void Game::Initialize() {
     iconResource = 101;
     serializeLiveCamera = false;
     StartUp();
+    if (!levelChange && opensSoundEarly_)
+        SoundManager::OpenDefaultSystemEarly();
     editorCursor = std::make_unique<EditorCursor>();
     ClickResolver::ResetCaptures();
     if (!restarting) {

@@ -4,6 +4,7 @@
 #include "core/game.h"
 
 #include <filesystem>
+#include <future>
 #include <iostream>
 
 namespace Trel {
@@ -17,12 +18,39 @@ SoundManager::~SoundManager() {
         studioSystem->Release(handle.instance);
 }
 
-std::unique_ptr<platform::SoundSystem> SoundManager::DefaultSystem() {
+namespace {
+
+struct MadeSystem {
+    std::unique_ptr<platform::SoundSystem> system;
     bool silent = false;
-    std::unique_ptr<platform::SoundSystem> made = platform::CreateSoundSystem(&silent);
-    if (silent)
-        std::cout << "NO AUDIO DEVICE: THE GAME RUNS SILENT" << std::endl;
+};
+
+MadeSystem MakeDefaultSystem() {
+    MadeSystem made;
+    made.system = platform::CreateSoundSystem(&made.silent);
     return made;
+}
+
+// Not taken when the game fails to start: the process's end then closes it.
+std::future<MadeSystem>& EarlySystem() {
+    static std::future<MadeSystem> early;
+    return early;
+}
+
+} // namespace
+
+void SoundManager::OpenDefaultSystemEarly() {
+    std::future<MadeSystem>& early = EarlySystem();
+    if (!early.valid())
+        early = std::async(std::launch::async, MakeDefaultSystem);
+}
+
+std::unique_ptr<platform::SoundSystem> SoundManager::DefaultSystem() {
+    std::future<MadeSystem>& early = EarlySystem();
+    MadeSystem made = early.valid() ? early.get() : MakeDefaultSystem();
+    if (made.silent)
+        std::cout << "NO AUDIO DEVICE: THE GAME RUNS SILENT" << std::endl;
+    return std::move(made.system);
 }
 
 bool SoundManager::Initialize() {

@@ -62,6 +62,10 @@ class SoundManager {
     void Update();
 
     static std::unique_ptr<platform::SoundSystem> DefaultSystem();
+    // Starts making the default system on a thread of its own, for the next
+    // DefaultSystem to take: opening the audio device takes a tenth of a
+    // second, which then passes while the window and the graphics start.
+    static void OpenDefaultSystemEarly();
 
     std::unique_ptr<platform::SoundSystem> studioSystem;
     std::unordered_map<std::string, platform::Bank*> banks;

@@ -238,6 +238,9 @@ class Game {
     void ClearRunWorld();
 
     GameConfig config_;
+    // The default sound manager's device opens while the window and the
+    // graphics start.
+    bool opensSoundEarly_ = false;
 };
 
 // The process's game, while one exists.

@@ -1,5 +1,6 @@
 #include "graphics/device_tables.h"
 #include "graphics/graphics_device.h"
+#include "platform/program_cache.h"
 
 #include <algorithm>
 #include <fstream>
@@ -60,7 +61,18 @@ bool GraphicsDevice::CompileStage(platform::ShaderStage stage, const std::string
     const bool vertex = stage == platform::ShaderStage::vertex;
     platform::CompiledShader compiled;
     std::string source;
-    if (ReadFile(path, source))
+    const bool read = ReadFile(path, source);
+    // A program compiled in an earlier run with this driver from this very
+    // source is made from its binary, which skips both compilers: on a
+    // software renderer they are most of the start-up's time.
+    const std::string key = platform::HlslCompilerIdentity() + "\n" + entry + " " +
+                            std::to_string(onlyTarget) + "\n" + source;
+    if (read && gpu_) {
+        program = platform::ProgramFromCache(*gpu_, stage, key, inputs);
+        if (program)
+            return true;
+    }
+    if (read)
         compiled = platform::CompileHlsl(source, entry, stage, path, onlyTarget);
     else
         compiled.log = path + ": cannot open the file\n";
@@ -77,6 +89,7 @@ bool GraphicsDevice::CompileStage(platform::ShaderStage stage, const std::string
         WriteLog(vertex ? "VSOUT.log" : "PSOUT.log", log);
         return false;
     }
+    platform::KeepProgram(*gpu_, stage, program, key, compiled.inputs);
     if (inputs)
         *inputs = std::move(compiled.inputs);
     return true;

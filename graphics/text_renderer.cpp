@@ -1,6 +1,7 @@
 #include "graphics/text_renderer.h"
 
 #include "graphics/graphics_device.h"
+#include "platform/program_cache.h"
 
 #include <vector>
 
@@ -41,6 +42,19 @@ void main() {
 }
 )";
 
+// Kept between runs like every other program: compiling these two was a
+// tenth of the start-up on a software renderer.
+platform::GpuName Compile(platform::Gpu& gpu, platform::ShaderStage stage, const char* source,
+                          std::string& log) {
+    const std::string key = std::string("GLSL\n") + source;
+    if (const platform::GpuName cached = platform::ProgramFromCache(gpu, stage, key, nullptr))
+        return cached;
+    const platform::GpuName program = gpu.CreateProgram(stage, source, log);
+    if (program)
+        platform::KeepProgram(gpu, stage, program, key, {});
+    return program;
+}
+
 float Channel(uint32_t colour, int shift) {
     return static_cast<float>((colour >> shift) & 0xFFu) / 255.0f;
 }
@@ -59,8 +73,8 @@ bool TextRenderer::MakeGpuObjects(platform::Gpu& gpu) {
     if (vertexProgram_)
         return true;
     std::string log;
-    vertexProgram_ = gpu.CreateProgram(platform::ShaderStage::vertex, vertexSource, log);
-    pixelProgram_ = gpu.CreateProgram(platform::ShaderStage::pixel, pixelSource, log);
+    vertexProgram_ = Compile(gpu, platform::ShaderStage::vertex, vertexSource, log);
+    pixelProgram_ = Compile(gpu, platform::ShaderStage::pixel, pixelSource, log);
     using platform::AttributeType;
     format_ = gpu.CreateVertexFormat({
         {0, 0, AttributeType::float32, 2, 0, false},

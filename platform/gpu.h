@@ -110,6 +110,15 @@ class Gpu {
 
     // Compiles one stage's GLSL; the driver's log goes to `log`.
     virtual GpuName CreateProgram(ShaderStage stage, const std::string& glsl, std::string& log) = 0;
+    // Names the driver, its version and the form of its program binaries:
+    // a binary is only ever handed back to the driver that made it.
+    virtual std::string DriverIdentity() const = 0;
+    // A program's compiled form, to make it again in a later run without
+    // compiling; empty where the driver offers none.
+    virtual std::vector<uint8_t> ProgramBinary(GpuName program) = 0;
+    // A program of the stage made from ProgramBinary's bytes; 0 when the
+    // driver refuses them (it checks them itself), with no error raised.
+    virtual GpuName ProgramFromBinary(ShaderStage stage, const std::vector<uint8_t>& binary) = 0;
     virtual GpuName CreateVertexFormat(const std::vector<VertexAttribute>& attributes) = 0;
     // Initial data may be null (the buffer is then zeroed).
     virtual GpuName CreateBuffer(const void* data, size_t bytes) = 0;

@@ -33,6 +33,10 @@ struct CompiledShader {
 CompiledShader CompileHlsl(const std::string& source, const std::string& entry, ShaderStage stage,
                            const std::string& name, int onlyTarget = -1);
 
+// Names the compiler and the GLSL it makes from a source: what CompileHlsl
+// returns for a source changes only when this does.
+std::string HlslCompilerIdentity();
+
 // "TEXCOORD" and "texcoord0" both become "TEXCOORD0".
 std::string CanonicalSemantic(const std::string& semantic, int index);
 

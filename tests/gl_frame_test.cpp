@@ -10,8 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace Trel::testing {
 namespace {
@@ -395,6 +401,86 @@ TEST_F(GLFrame, ADebugBoxIsAnOutlineDrawnOnlyWhileDebugDrawingIsOn) {
     EXPECT_NEAR(sprite.bottom, 540 + 216, 2);
     EXPECT_EQ(Count(capture.console.text, "GRAPHICS ERROR"), 0) << capture.console.text;
     graphics.device->Release(texture);
+}
+
+// Shaders compiled once are made from the driver's binaries in later starts;
+// binaries the driver refuses, though whole files, are compiled again and
+// written anew. The frame is the same pixel for pixel every time.
+TEST_F(GLFrame, ShadersFromTheirCacheOrRebuiltFromADamagedOneDrawTheSameFrame) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "trel-cache-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path home = pattern;
+    setenv("XDG_CACHE_HOME", pattern.c_str(), 1);
+    const fs::path folder = home / "quorvane" / "programs";
+    const auto files = [&] {
+        std::map<fs::path, ino_t> made;
+        std::error_code none;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, none)) {
+            struct stat status {};
+            if (stat(entry.path().c_str(), &status) == 0)
+                made[entry.path()] = status.st_ino;
+        }
+        return made;
+    };
+    // A renderer of its own for each start; the fixture's goes first.
+    graphics.Shutdown();
+    const auto frame = [&] {
+        GraphicsManager renderer;
+        EXPECT_TRUE(renderer.Initialize(*screen->window));
+        const uint8_t texels[16] = {255, 0, 0,   255, 0,   255, 0,   255,
+                                    0,   0, 255, 255, 255, 255, 255, 255};
+        GraphicsHandle texture;
+        EXPECT_TRUE(renderer.device->CreateTexture(texture, 2, 2, texels));
+        const Image& image = owner->resources->images["corners"] = Image("corners", texture);
+        RenderBuffer buffer;
+        buffer.cameraViews.push_back(CameraView({0, 0}, 10));
+        buffer.sprites = {Square(image, -2, 3, {1, 1, 1, 1}, Color{0, 1, 0, 1}, 0.5f),
+                          Square(image, 2, 3, {1, 1, 1, 0.5f}, std::nullopt, 0.0f)};
+        buffer.texts.push_back(Text("HH", 0, 0, true));
+        renderer.Render(buffer, false);
+        std::vector<uint8_t> drawn = renderer.device->ReadBackBuffer();
+        renderer.device->Release(texture);
+        renderer.Shutdown();
+        return drawn;
+    };
+
+    const std::vector<uint8_t> compiled = frame();
+    const std::map<fs::path, ino_t> written = files();
+    // Eleven shaders, two debug ones, the sprite shader's builds for the
+    // window and for the glow target, and the text's two.
+    EXPECT_EQ(written.size(), 17u);
+
+    EXPECT_TRUE(frame() == compiled) << "made from the cache";
+    EXPECT_EQ(files(), written) << "a program made from its binary is not written again";
+
+    for (const auto& [path, inode] : written) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+        in.close();
+        ASSERT_GT(bytes.size(), 40u);
+        // A byte in the middle of the driver's binary, the file's checksum
+        // (its last eight bytes, FNV-1a) made to match.
+        bytes[bytes.size() - 24] ^= 0x5A;
+        uint64_t hash = 14695981039346656037ull;
+        for (size_t i = 0; i + 8 < bytes.size(); ++i) {
+            hash ^= bytes[i];
+            hash *= 1099511628211ull;
+        }
+        std::memcpy(bytes.data() + bytes.size() - 8, &hash, 8);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    EXPECT_TRUE(frame() == compiled) << "rebuilt from the damaged cache";
+    const std::map<fs::path, ino_t> rewritten = files();
+    EXPECT_EQ(rewritten.size(), written.size());
+    for (const auto& [path, inode] : rewritten)
+        EXPECT_NE(written.at(path), inode) << path << " was not written again";
+    EXPECT_EQ(Count(capture.console.text, "GRAPHICS ERROR"), 0) << capture.console.text;
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <link.h>
@@ -65,6 +66,10 @@ GLenum GlFactor(BlendFactor factor) {
     return GL_ONE;
 }
 
+GLenum GlStage(ShaderStage stage) {
+    return stage == ShaderStage::vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER;
+}
+
 int MipLevels(int width, int height) {
     int levels = 1;
     for (int size = std::max(width, height); size > 1; size /= 2)
@@ -91,6 +96,12 @@ class GlGpu final : public Gpu {
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+        GLint formats = 0;
+        glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+        if (formats > 0) {
+            binaryFormats_.resize(static_cast<size_t>(formats));
+            glGetIntegerv(GL_PROGRAM_BINARY_FORMATS, binaryFormats_.data());
+        }
     }
 
     ~GlGpu() override {
@@ -108,17 +119,91 @@ class GlGpu final : public Gpu {
     int MaxTextureSize() const override { return maxTextureSize_; }
 
     GpuName CreateProgram(ShaderStage stage, const std::string& glsl, std::string& log) override {
-        const GLenum type = stage == ShaderStage::vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER;
+        // What glCreateShaderProgramv does, but for the hint, which some
+        // drivers need before the link to keep a binary to hand out.
+        const GLuint shader = glCreateShader(GlStage(stage));
         const char* text = glsl.c_str();
-        const GLuint program = glCreateShaderProgramv(type, 1, &text);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        const GLuint program = glCreateProgram();
+        glProgramParameteri(program, GL_PROGRAM_SEPARABLE, GL_TRUE);
+        glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+        GLint compiled = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+        if (compiled == GL_TRUE) {
+            glAttachShader(program, shader);
+            glLinkProgram(program);
+            glDetachShader(program, shader);
+        }
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (compiled == GL_TRUE && linked == GL_TRUE) {
+            glDeleteShader(shader);
+            return program;
+        }
+        GLint length = 0;
+        if (compiled == GL_TRUE) {
+            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+            log.assign(static_cast<size_t>(std::max(length, 1)), '\0');
+            glGetProgramInfoLog(program, length, nullptr, log.data());
+        } else {
+            glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+            log.assign(static_cast<size_t>(std::max(length, 1)), '\0');
+            glGetShaderInfoLog(shader, length, nullptr, log.data());
+        }
+        glDeleteShader(shader);
+        glDeleteProgram(program);
+        return 0;
+    }
+
+    std::string DriverIdentity() const override {
+        std::string identity;
+        for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
+            const auto* text = reinterpret_cast<const char*>(glGetString(name));
+            identity += text ? text : "";
+            identity += '\n';
+        }
+        for (GLint format : binaryFormats_)
+            identity += std::to_string(format) + ' ';
+        return identity;
+    }
+
+    // A binary is its format, four bytes, then the driver's bytes.
+    std::vector<uint8_t> ProgramBinary(GpuName program) override {
+        GLint length = 0;
+        if (binaryFormats_.empty())
+            return {};
+        glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+        if (length <= 0)
+            return {};
+        std::vector<uint8_t> binary(sizeof(GLenum) + static_cast<size_t>(length));
+        GLenum format = 0;
+        GLsizei written = 0;
+        glGetProgramBinary(program, length, &written, &format, binary.data() + sizeof format);
+        if (written <= 0)
+            return {};
+        std::memcpy(binary.data(), &format, sizeof format);
+        binary.resize(sizeof format + static_cast<size_t>(written));
+        return binary;
+    }
+
+    GpuName ProgramFromBinary(ShaderStage, const std::vector<uint8_t>& binary) override {
+        GLenum format = 0;
+        if (binary.size() <= sizeof format)
+            return 0;
+        std::memcpy(&format, binary.data(), sizeof format);
+        // A format the driver does not take would raise an error.
+        if (std::find(binaryFormats_.begin(), binaryFormats_.end(), static_cast<GLint>(format)) ==
+            binaryFormats_.end())
+            return 0;
+        const GLuint program = glCreateProgram();
+        glProgramParameteri(program, GL_PROGRAM_SEPARABLE, GL_TRUE);
+        glProgramBinary(program, format, binary.data() + sizeof format,
+                        static_cast<GLsizei>(binary.size() - sizeof format));
         GLint linked = GL_FALSE;
         glGetProgramiv(program, GL_LINK_STATUS, &linked);
         if (linked == GL_TRUE)
             return program;
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        log.assign(static_cast<size_t>(std::max(length, 1)), '\0');
-        glGetProgramInfoLog(program, length, nullptr, log.data());
         glDeleteProgram(program);
         return 0;
     }
@@ -417,6 +502,7 @@ class GlGpu final : public Gpu {
     GLuint drawFramebuffer_ = 0;
     GLuint sampler_ = 0;
     GLint maxTextureSize_ = 0;
+    std::vector<GLint> binaryFormats_;
     std::array<GpuName, maxDrawTargets> attached_{};
     int swapInterval_ = -2;
     GLenum clipOrigin_ = GL_LOWER_LEFT;

@@ -11,6 +11,7 @@
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
+#include <glslang/build_info.h>
 #include <spirv_cross/spirv_glsl.hpp>
 
 namespace Trel::platform {
@@ -86,6 +87,13 @@ std::string ToGlsl(std::vector<uint32_t> spirv, ShaderStage stage, int onlyTarge
 }
 
 } // namespace
+
+std::string HlslCompilerIdentity() {
+    // The second number changes with the options and the rewriting above.
+    return "glslang " + std::to_string(GLSLANG_VERSION_MAJOR) + "." +
+           std::to_string(GLSLANG_VERSION_MINOR) + "." + std::to_string(GLSLANG_VERSION_PATCH) +
+           ", GLSL 1";
+}
 
 std::string CanonicalSemantic(const std::string& semantic, int index) {
     std::string upper = semantic;

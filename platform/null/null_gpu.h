@@ -31,6 +31,9 @@ class NullGpu final : public Gpu {
         sources[name] = glsl;
         return name;
     }
+    std::string DriverIdentity() const override { return "null"; }
+    std::vector<uint8_t> ProgramBinary(GpuName) override { return {}; }
+    GpuName ProgramFromBinary(ShaderStage, const std::vector<uint8_t>&) override { return 0; }
     GpuName CreateVertexFormat(const std::vector<VertexAttribute>& attributes) override {
         const GpuName name = Make();
         formats[name] = attributes;
