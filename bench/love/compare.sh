@@ -76,7 +76,7 @@ runSide() {
     if [ "$mode" = first ]; then
         echo "$start $end" | awk '{ printf "%.3f", ($2 - $1) / 1e9 }'
     else
-        echo "$output" | sed -n 's/^ms per frame: //p' | head -n 1
+        echo "$output" | sed -n 's/.*ms per frame: //p' | head -n 1
     fi
 }
 
