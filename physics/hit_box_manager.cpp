@@ -204,9 +204,12 @@ class HitSearch {
             hits.clear();
             for (const uint32_t theirs : others_) {
                 kinds_.Clear();
+                // A box that is not finite meets nothing.
                 for (uint32_t a = starts_[mine]; a < starts_[mine + 1]; ++a) {
+                    if (!takesPart_[a])
+                        continue;
                     for (uint32_t b = starts_[theirs]; b < starts_[theirs + 1]; ++b) {
-                        if (HitBoxesOverlap(placed_[a].box, placed_[b].box))
+                        if (takesPart_[b] && FiniteHitBoxesOverlap(placed_[a].box, placed_[b].box))
                             kinds_.Note(placed_[a].kind, placed_[b].kind);
                     }
                 }
