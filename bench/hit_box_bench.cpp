@@ -95,18 +95,19 @@ struct HitBoxScene {
     std::vector<std::vector<PlacedHitBox>> placed;
 };
 
-// One frame of hit detection and the managers' event bookkeeping, through
-// the engine's search or the pairwise test.
-void HitBoxFrame(benchmark::State& state, int64_t count, HitBoxScene::Layout layout,
-                 bool pairwise) {
+// One frame of hit detection, through the engine's search or the pairwise
+// test, and with `events` the managers' event bookkeeping, which is the same
+// work either way.
+void HitBoxFrame(benchmark::State& state, int64_t count, HitBoxScene::Layout layout, bool pairwise,
+                 bool events = true) {
     HitBoxScene scene(count, layout);
     for (auto _ : state) {
-        if (pairwise) {
+        if (pairwise)
             scene.DetectHitsPairwise();
+        else
+            HitBoxManager::DetectHits();
+        if (events)
             HitBoxManager::UpdateAll(1.0f / 60.0f);
-        } else {
-            HitBoxManager::UpdateFrame(1.0f / 60.0f);
-        }
     }
     state.SetComplexityN(state.range(0));
 }
@@ -121,6 +122,20 @@ void BM_HitBoxFramePiledPairwise(benchmark::State& state) {
     HitBoxFrame(state, state.range(0) / 2, HitBoxScene::piled, true);
 }
 BENCHMARK(BM_HitBoxFramePiledPairwise)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HitBoxDetectPiled(benchmark::State& state) {
+    HitBoxFrame(state, state.range(0) / 2, HitBoxScene::piled, false, false);
+}
+BENCHMARK(BM_HitBoxDetectPiled)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void BM_HitBoxDetectPiledPairwise(benchmark::State& state) {
+    HitBoxFrame(state, state.range(0) / 2, HitBoxScene::piled, true, false);
+}
+BENCHMARK(BM_HitBoxDetectPiledPairwise)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(3000)
