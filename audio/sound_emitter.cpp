@@ -20,12 +20,7 @@ platform::SoundSystem* Layer() {
 
 // The entity as the emitter's warnings name it.
 std::string Named(const Entity* owner) {
-    if (!owner)
-        return "A removed entity";
-    std::string named = "Entity \"" + owner->name + "\"";
-    if (!owner->archetype.empty())
-        named += " (archetype \"" + owner->archetype + "\")";
-    return named;
+    return owner ? "Entity " + owner->Described() : "A removed entity";
 }
 
 // The loaded banks, by name, for a message.

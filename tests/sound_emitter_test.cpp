@@ -373,7 +373,8 @@ TEST_F(SoundWorld, ACueNoBankHasAndAParameterTheEventLacksAreWarnedAbout) {
             continue;
         }
         EXPECT_EQ(testing::Count(out, "SoundEmitter"), 1) << out;
-        EXPECT_EQ(testing::Count(out, "Entity \"" + name + "\" (archetype \"Bird\")" + c.warning),
+        EXPECT_EQ(testing::Count(out, "Entity \"" + name +
+                                          "\" in space \"main\" (archetype \"Bird\")" + c.warning),
                   1)
             << out;
         // Said once: the same mistake again prints nothing.
