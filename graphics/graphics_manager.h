@@ -78,8 +78,8 @@ class GraphicsManager {
     virtual void Render(const RenderBuffer& buffer, bool loading);
     // Draws every loaded image, unseen, each way a frame can draw it. A
     // software renderer makes the code for each kind of draw the first time
-    // it meets it, a tenth of a second and more apiece; made here, behind the
-    // loading screen, it is ready for every level's first frame.
+    // it meets it, tens of milliseconds apiece; made here, behind the loading
+    // screen, it is ready for every level's first frame.
     void WarmUp();
     virtual void SetFullscreen(bool fullscreen);
     // Releases everything the renderer made, then the device.
