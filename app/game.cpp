@@ -206,6 +206,7 @@ void Game::Initialize() {
         (*renderBuffers)[0].texts.push_back(loading);
         graphics->Render((*renderBuffers)[0], true);
         LoadContent();
+        graphics->WarmUp();
     }
     Input::Initialize();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 namespace Trel {
@@ -25,7 +26,8 @@ struct GraphicsHandle {
     int32_t type = -1;
     int32_t index = -1;
 
-    bool operator==(const GraphicsHandle&) const = default;
+    // Ordered only so that handles can key sorted containers.
+    auto operator<=>(const GraphicsHandle&) const = default;
 };
 
 } // namespace Trel

@@ -4,6 +4,8 @@
 #include "core/game_resources.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace Trel {
 
@@ -16,6 +18,47 @@ constexpr uint32_t instanceStride = sizeof(SpriteInstance);
 void GraphicsManager::Render(const RenderBuffer& buffer, bool loading) {
     if (!device || !device->HasDevice())
         return;
+    Draw(buffer, loading);
+    device->Present(device->fullscreen ? 1 : 0);
+}
+
+void GraphicsManager::WarmUp() {
+    if (!device || !device->HasDevice() || handles.size() < RendererHandle::count)
+        return;
+    // Each image once as a glowing sprite (its texture with its glow
+    // texture), once as a plain one and once as added particles, a few
+    // pixels in the middle of the screen; a glowing one first, so that the
+    // glow pass draws every kind after it too. Images that bind the same
+    // textures are drawn once.
+    RenderBuffer unseen;
+    unseen.cameraViews.emplace_back();
+    std::set<std::pair<GraphicsHandle, GraphicsHandle>> glowing;
+    std::set<GraphicsHandle> plain;
+    const Color white{1.0f, 1.0f, 1.0f, 1.0f};
+    const Vector2 centre;
+    const Vector2 dot{0.01f, 0.01f};
+    const float turn = 0.0f;
+    const auto sprite = [&](const Image& image, bool glow) {
+        unseen.sprites.emplace_back(&image, centre.x, centre.y, dot.x, dot.y, turn, 0.0f, white,
+                                    0.0f, 0.0f, 1.0f, 1.0f, false, false, 0, glow, white, 1.0f,
+                                    false, 0.0f, false);
+    };
+    for (const auto& [name, image] : game->resources->images) {
+        if (image.texture == noHandle)
+            continue;
+        if (glowing.emplace(image.texture, GetGlowTexture(game->resources->images, name)).second)
+            sprite(image, true);
+        if (!plain.insert(image.texture).second)
+            continue;
+        sprite(image, false);
+        unseen.QueueParticles(&image, &centre, &white, &dot, &turn, 1, true, 0.0f, 0, false, false);
+    }
+    // Drawn only into the back buffer and the glow target, which every
+    // frame clears where it draws before it shows anything.
+    Draw(unseen, true);
+}
+
+void GraphicsManager::Draw(const RenderBuffer& buffer, bool loading) {
     device->SetFullscreen(fullscreenWanted);
     if (debugDrawing)
         CreateRasterizerStates();
@@ -47,7 +90,6 @@ void GraphicsManager::Render(const RenderBuffer& buffer, bool loading) {
         debug.BuildBuffers(*this, buffer);
         debug.Render(*this);
     }
-    device->Present(device->fullscreen ? 1 : 0);
 }
 
 void GraphicsManager::UpdateCameraMatrices(const RenderBuffer& buffer) {
@@ -179,10 +221,13 @@ void GraphicsManager::DrawBatches(size_t firstBatch, GraphicsHandle spriteShader
         }
         if (adding && additiveShader == noHandle)
             continue;
-        if (batch.glow)
-            device->SetTextures(batch.textures[0], batch.textures[1]);
-        else
-            device->SetTexture(0, batch.textures[0]);
+        // Without glow the texture goes into the glow slot too, though
+        // nothing samples it there: a software renderer builds the glow
+        // shader's drawing code for the kinds of texture bound in both
+        // slots, and what an earlier batch left there would make that pair
+        // depend on the order of the frame's sprites, out of the warm-up's
+        // reach.
+        device->SetTextures(batch.textures[0], batch.glow ? batch.textures[1] : batch.textures[0]);
         device->DrawIndexedInstanced(6, batch.count, 0, 0, batch.first);
     }
     device->UnbindRenderTargets();

@@ -76,6 +76,11 @@ class GraphicsManager {
     // target, which is added there; then the texts. loading: the loading
     // screen's black background.
     virtual void Render(const RenderBuffer& buffer, bool loading);
+    // Draws every loaded image, unseen, each way a frame can draw it. A
+    // software renderer makes the code for each kind of draw the first time
+    // it meets it, tens of milliseconds apiece; made here, behind the loading
+    // screen, it is ready for every level's first frame.
+    void WarmUp();
     virtual void SetFullscreen(bool fullscreen);
     // Releases everything the renderer made, then the device.
     virtual void Shutdown();
@@ -129,6 +134,8 @@ class GraphicsManager {
         bool tried = false;
     };
     GraphicsHandle TargetBuild(ShaderBuild& build, const char* file, int target);
+    // Render without the present.
+    void Draw(const RenderBuffer& buffer, bool loading);
     // The sprite pixel shader the window is drawn with.
     GraphicsHandle SceneSpriteShader();
 

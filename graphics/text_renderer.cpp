@@ -96,19 +96,29 @@ bool TextRenderer::MakeGpuObjects(platform::Gpu& gpu) {
 
 void TextRenderer::UploadAtlas(platform::Gpu& gpu) {
     platform::GlyphAtlas& atlas = layer_.Atlas();
-    if (!atlas.changed && atlas_)
+    if (atlas_ && !atlas.Changed())
         return;
+    // Only the rows of the glyphs new since the last upload: a level's
+    // first frame lays out many texts, and uploading the whole atlas for
+    // each of them cost a level change a tenth of a second on a software
+    // renderer.
+    const int side = atlas.Side();
+    const int top = atlas_ ? atlas.ChangedTop() : 0;
+    const int bottom = atlas_ ? atlas.ChangedBottom() : side;
+    const size_t first = static_cast<size_t>(top) * static_cast<size_t>(side);
+    const size_t count = static_cast<size_t>(bottom - top) * static_cast<size_t>(side);
     // White with the coverage as alpha: the text's colour tints it.
-    std::vector<uint8_t> rgba(atlas.Pixels().size() * 4, 0xFF);
-    for (size_t i = 0; i < atlas.Pixels().size(); ++i)
-        rgba[i * 4 + 3] = atlas.Pixels()[i];
-    if (atlas_)
-        gpu.DeleteTexture(atlas_);
+    std::vector<uint8_t> rgba(count * 4, 0xFF);
+    for (size_t i = 0; i < count; ++i)
+        rgba[i * 4 + 3] = atlas.Pixels()[first + i];
     // Glyphs are drawn at the atlas's own size: a mip chain would never be
     // read, and building one for the whole atlas made the first text cost a
     // third of a second on a software renderer.
-    atlas_ = gpu.CreateTexture(atlas.Side(), atlas.Side(), rgba.data(), nullptr);
-    atlas.changed = false;
+    if (atlas_)
+        gpu.UpdateTexture(atlas_, {0, top, side, bottom}, rgba.data());
+    else
+        atlas_ = gpu.CreateTexture(side, side, rgba.data(), nullptr);
+    atlas.TakeChanges();
 }
 
 void TextRenderer::DrawString(GraphicsDevice& device, const std::string& family, float size,
@@ -171,7 +181,6 @@ void TextRenderer::Release(GraphicsDevice& device) {
     }
     vertexProgram_ = pixelProgram_ = format_ = corners_ = indices_ = atlas_ = 0;
     gpuFailed_ = false;
-    layer_.Atlas().changed = true;
 }
 
 } // namespace Trel

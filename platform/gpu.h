@@ -128,6 +128,9 @@ class Gpu {
     // 1 x 1; without them the texture has its one level alone.
     virtual GpuName CreateTexture(int width, int height, const uint8_t* rgba,
                                   const uint8_t* smaller) = 0;
+    // Replaces a rectangle of a CreateTexture texture's first level with
+    // RGBA8 rows, top first; it lies within the texture.
+    virtual void UpdateTexture(GpuName texture, const PixelRect& area, const uint8_t* rgba) = 0;
     // RGBA8, one level, drawn into. Its storage may wait for its first use.
     virtual GpuName CreateRenderTexture(int width, int height) = 0;
 

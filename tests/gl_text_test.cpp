@@ -115,6 +115,30 @@ TEST_F(GLText, ColourIsPackedRedInTheLowestByte) {
     EXPECT_TRUE(Ink().Empty());
 }
 
+// The atlas is uploaded once and then only where glyphs were added since:
+// a glyph first drawn after others, on their row of the atlas or on a new
+// one, still shows.
+TEST_F(GLText, GlyphsAddedAfterTheFirstUploadShow) {
+    struct Case {
+        const char* earlier;
+        float earlierSize;
+    };
+    // Large capitals fill the atlas's first rows, so that "W" lands lower.
+    const Case cases[] = {{"i", 40.0f}, {"ABCDEFGHIJKLMNOPQRS", 200.0f}};
+    for (const Case& c : cases) {
+        TextRenderer fresh;
+        ASSERT_TRUE(fresh.Start());
+        fresh.DrawString(device, "Ariel", c.earlierSize, c.earlier, 0, 0, 0xFFFFFFFFu);
+        device.ClearBackBuffer();
+        fresh.DrawString(device, "Ariel", 60.0f, "W", 300, 300, 0xFFFFFFFFu);
+        const InkBox ink = Ink();
+        fresh.Release(device);
+        ASSERT_FALSE(ink.Empty()) << c.earlier;
+        EXPECT_GT(ink.right - ink.left, 40) << c.earlier;
+        EXPECT_GT(ink.bottom - ink.top, 30) << c.earlier;
+    }
+}
+
 TEST_F(GLText, SizesThatAreNotFinitePositiveNumbersDrawNothing) {
     for (float size : {0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN()}) {
         text.DrawString(device, "Ariel", size, "Hello", 100, 100, 0xFFFFFFFFu);

@@ -1,8 +1,12 @@
+#include "core/game_resources.h"
+#include "core/image.h"
 #include "data_folder.h"
 #include "game_fixture.h"
 #include "graphics/graphics_manager.h"
+#include "graphics/render_buffer.h"
 #include "graphics/window.h"
 #include "platform/message_box.h"
+#include "platform/null/null_gpu.h"
 #include "platform/null/null_window.h"
 #include "recording_console.h"
 
@@ -11,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 
 namespace Trel {
 namespace {
@@ -141,6 +147,88 @@ TEST(GraphicsSetup, ShutdownReleasesEveryResourceAndTheDevice) {
         EXPECT_EQ(handle, GraphicsHandle{});
     for (const GraphicsHandle& handle : h.graphics.debugHandles)
         EXPECT_EQ(handle, GraphicsHandle{});
+}
+
+// What a software renderer makes its drawing code for: the programs, the
+// target, the blending, whether a clip applies and the textures the pixel
+// program samples. Every program samples slot 0; only those written for a
+// glow texture sample slot 1.
+using DrawKind =
+    std::tuple<platform::GpuName, platform::GpuName, platform::GpuName, platform::BlendFactor,
+               platform::BlendFactor, bool, platform::GpuName, platform::GpuName>;
+
+DrawKind KindOf(const platform::NullGpu& gpu, const platform::DrawState& state) {
+    const auto source = gpu.sources.find(state.pixelProgram);
+    const bool readsGlow =
+        source != gpu.sources.end() && source->second.find("binding = 1") != std::string::npos;
+    return {state.vertexProgram,
+            state.pixelProgram,
+            state.targets[0],
+            state.blend.targets[0].source,
+            state.blend.targets[0].destination,
+            state.clip.has_value(),
+            state.textures[0],
+            readsGlow ? state.textures[1] : 0};
+}
+
+// The loading screen's warm-up draws every kind of draw a frame of the
+// loaded images makes, whatever the frame's order: a level's first frame
+// then makes the driver build nothing.
+TEST(GraphicsSetup, WarmUpDrawsEveryKindOfDrawAFrameOfTheLoadedImagesMakes) {
+    SetupHarness h(NullWindow(), GameFolder());
+    ASSERT_TRUE(h.Start());
+    platform::NullGpu& gpu = *static_cast<platform::NullWindow&>(h.window.Native()).LastGpu();
+    GraphicsDevice& device = *h.graphics.device;
+    auto& images = h.t.game->resources->images;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    const auto add = [&](const std::string& name, GraphicsHandle texture) -> const Image* {
+        Image& image = images[name];
+        image = Image(name, texture);
+        return &image;
+    };
+    const auto texture = [&] {
+        GraphicsHandle made;
+        EXPECT_TRUE(device.CreateTexture(made, 1, 1, white));
+        return made;
+    };
+    // "a" glows with its own glow image, "c" with itself; "b" and "b too"
+    // share a texture.
+    const Image* a = add("a", texture());
+    add("a_glow", texture());
+    const Image* b = add("b", texture());
+    add("b too", b->texture);
+    const Image* c = add("c", texture());
+
+    gpu.draws.clear();
+    h.graphics.WarmUp();
+    std::set<DrawKind> warmed;
+    for (const auto& draw : gpu.draws)
+        warmed.insert(KindOf(gpu, draw.state));
+    EXPECT_TRUE(gpu.presents.empty());
+
+    RenderBuffer frame;
+    frame.cameraViews.emplace_back();
+    const Color colour{1.0f, 1.0f, 1.0f, 1.0f};
+    const auto sprite = [&](const Image* image, float x, bool glow) {
+        frame.sprites.emplace_back(image, x, 0.0f, 0.2f, 0.2f, 0.0f, 0.0f, colour, 0.0f, 0.0f, 1.0f,
+                                   1.0f, false, false, 0, glow, colour, 1.0f, false, 0.0f, false);
+    };
+    const Vector2 at{0.3f, 0.1f};
+    const Vector2 scale{0.1f, 0.1f};
+    const float turn = 0.0f;
+    // A plain sprite after a glowing one is drawn into the glow target too,
+    // where an earlier sprite's glow texture may still be bound.
+    sprite(b, -0.5f, false);
+    sprite(a, -0.2f, true);
+    sprite(b, 0.1f, false);
+    frame.QueueParticles(c, &at, &colour, &scale, &turn, 1, true, 0.0f, 0, false, false);
+    frame.QueueParticles(b, &at, &colour, &scale, &turn, 1, false, 0.0f, 0, false, false);
+    sprite(c, 0.4f, true);
+    gpu.draws.clear();
+    h.graphics.Render(frame, false);
+    ASSERT_GE(gpu.draws.size(), 10u);
+    for (size_t i = 0; i < gpu.draws.size(); ++i)
+        EXPECT_EQ(warmed.count(KindOf(gpu, gpu.draws[i].state)), 1u) << "draw " << i;
 }
 
 // The shipped shaders through the real driver: every stage compiles, and

@@ -271,6 +271,14 @@ class GlGpu final : public Gpu {
         return texture;
     }
 
+    void UpdateTexture(GpuName texture, const PixelRect& area, const uint8_t* rgba) override {
+        if (area.right <= area.left || area.bottom <= area.top)
+            return;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTextureSubImage2D(texture, 0, area.left, area.top, area.right - area.left,
+                            area.bottom - area.top, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    }
+
     GpuName CreateRenderTexture(int width, int height) override {
         if (width <= 0 || height <= 0)
             return 0;

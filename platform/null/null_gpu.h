@@ -58,6 +58,7 @@ class NullGpu final : public Gpu {
     GpuName CreateTexture(int width, int height, const uint8_t*, const uint8_t*) override {
         return width > 0 && height > 0 ? Make() : 0;
     }
+    void UpdateTexture(GpuName, const PixelRect&, const uint8_t*) override {}
     GpuName CreateRenderTexture(int width, int height) override {
         return width > 0 && height > 0 ? Make() : 0;
     }

@@ -11,7 +11,8 @@ constexpr int gap = 1;
 } // namespace
 
 GlyphAtlas::GlyphAtlas(int side)
-    : side_(side), pixels_(static_cast<size_t>(side) * static_cast<size_t>(side), 0) {}
+    : side_(side), pixels_(static_cast<size_t>(side) * static_cast<size_t>(side), 0),
+      changedBottom_(side) {}
 
 bool GlyphAtlas::Fits(int width, int height) const {
     return width >= 0 && height >= 0 && width + gap <= side_ && height + gap <= side_;
@@ -38,13 +39,20 @@ void GlyphAtlas::Write(int x, int y, int width, int height, const uint8_t* rows,
     for (int row = 0; row < height; ++row)
         std::memcpy(&pixels_[static_cast<size_t>((y + row) * side_ + x)], rows + row * pitch,
                     static_cast<size_t>(width));
-    changed = true;
+    changedTop_ = std::min(changedTop_, y);
+    changedBottom_ = std::max(changedBottom_, y + height);
 }
 
 void GlyphAtlas::Clear() {
     std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
     shelfX_ = shelfY_ = shelfHeight_ = 0;
-    changed = true;
+    changedTop_ = 0;
+    changedBottom_ = side_;
+}
+
+void GlyphAtlas::TakeChanges() {
+    changedTop_ = side_;
+    changedBottom_ = 0;
 }
 
 } // namespace Trel::platform

@@ -27,9 +27,13 @@ class GlyphAtlas {
     const std::vector<uint8_t>& Pixels() const { return pixels_; }
     uint8_t At(int x, int y) const { return pixels_[static_cast<size_t>(y * side_ + x)]; }
 
-    // Set by every change; the drawing side clears it once it has uploaded
-    // the pixels.
-    bool changed = true;
+    // The rows changed since the drawing side last took them, top first:
+    // every change widens the band, and the drawing side empties it once it
+    // has uploaded those rows.
+    bool Changed() const { return changedTop_ < changedBottom_; }
+    int ChangedTop() const { return changedTop_; }
+    int ChangedBottom() const { return changedBottom_; }
+    void TakeChanges();
 
   private:
     int side_;
@@ -37,6 +41,8 @@ class GlyphAtlas {
     int shelfY_ = 0;
     int shelfHeight_ = 0;
     std::vector<uint8_t> pixels_;
+    int changedTop_ = 0;
+    int changedBottom_;
 };
 
 } // namespace Trel::platform
