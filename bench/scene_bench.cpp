@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Trel::testing::ChildProcess;
-using Trel::testing::EnvironmentWith;
 using Trel::testing::ReadFile;
+using Trel::testing::UnattendedGameEnvironment;
 using Trel::testing::VirtualScreen;
 
 // The game beside a data folder of the scene: its script, archetype and
@@ -75,9 +75,7 @@ std::optional<double> RunScene(int64_t count, bool moving, std::string& why) {
         why = "Xvfb did not start";
         return std::nullopt;
     }
-    ChildProcess game({folder.game.string()},
-                      EnvironmentWith({"DISPLAY=" + screen.Display(), "SDL_AUDIODRIVER=dummy",
-                                       "ALSOFT_DRIVERS=null"}),
+    ChildProcess game({folder.game.string()}, UnattendedGameEnvironment(screen.Display()),
                       folder.root / "game.out", folder.root / "game.err");
     const std::optional<int> exitCode = game.WaitForExit(std::chrono::minutes(10));
     const std::string output = ReadFile(folder.root / "game.out");

@@ -94,23 +94,20 @@ class GameFolder {
 // that calls that keep voices from new sounds soon leave none.
 constexpr int recordingRate = 22050;
 
-// Nobody sits at a test's screen: the environment answers the graphics
-// card's question (a software renderer's) yes, or cardAnswer ("" for none:
+// The game's environment with nobody at its screen; with cardAnswer the
+// graphics card's question is answered that way instead ("" for no answer:
 // the game asks in a box, which the test's X server can draw).
 std::vector<std::string> GameEnvironment(const std::string& display, const fs::path& recording = {},
                                          const std::string& cardAnswer = "yes") {
-    std::vector<std::string> settings = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
-                                         "TREL_GRAPHICS_CARD_ANSWER=" + cardAnswer};
-    if (recording.empty()) {
-        settings.push_back("ALSOFT_DRIVERS=null");
-        return EnvironmentWith(settings);
+    std::vector<std::string> settings = {"TREL_GRAPHICS_CARD_ANSWER=" + cardAnswer};
+    if (!recording.empty()) {
+        const fs::path config = recording.parent_path() / "alsoft.conf";
+        std::ofstream(config)
+            << "[general]\nsources = 16\nchannels = mono\nsample-type = float32\nfrequency = "
+            << recordingRate << "\n[wave]\nfile = " << recording.string() << "\n";
+        settings.insert(settings.end(), {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config.string()});
     }
-    const fs::path config = recording.parent_path() / "alsoft.conf";
-    std::ofstream(config)
-        << "[general]\nsources = 16\nchannels = mono\nsample-type = float32\nfrequency = "
-        << recordingRate << "\n[wave]\nfile = " << recording.string() << "\n";
-    settings.insert(settings.end(), {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config.string()});
-    return EnvironmentWith(settings);
+    return testing::UnattendedGameEnvironment(display, settings);
 }
 
 // What a game's sound device writes to its wave file, read through a named
