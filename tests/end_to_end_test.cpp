@@ -824,6 +824,11 @@ TEST(EndToEnd, AQuitEndsTheGameWhileItsQuestionWaits) {
             std::chrono::steady_clock::now() - quitAt);
         EXPECT_EQ(*exitCode, 1) << quit;
         EXPECT_TRUE(Contains(ReadFile(errors), "quorvane: initialisation failed")) << quit;
+        // The server may take a moment to drop the box's ended connection.
+        const auto boxGoneBy = std::chrono::steady_clock::now() + 5s;
+        while (WindowShown(screen.Display(), cardQuestion) &&
+               std::chrono::steady_clock::now() < boxGoneBy)
+            std::this_thread::sleep_for(50ms);
         EXPECT_FALSE(WindowShown(screen.Display(), cardQuestion)) << quit << ": the box stayed";
         std::cout << quit << " ended the game " << took.count() << " ms after it was sent\n";
     }
