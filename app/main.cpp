@@ -1,4 +1,8 @@
 #include "core/game.h"
+#include "platform/message_box.h"
+
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -14,8 +18,20 @@ Trel::GameConfig BuildConfig() {
 // taken already. A run that ends normally has shut its world down itself.
 Trel::Game& theGame = *new Trel::Game(BuildConfig());
 
+// A run with nobody at the display (a virtual screen, a test, a benchmark)
+// answers the graphics card's question, the game's only one, from its
+// environment; any other value leaves it to a person.
+void AnswerFromEnvironment() {
+    const char* answer = std::getenv("TREL_GRAPHICS_CARD_ANSWER");
+    if (!answer || (std::string(answer) != "yes" && std::string(answer) != "no"))
+        return;
+    Trel::platform::SetYesNoAnswerer([yes = std::string(answer) == "yes"](
+                                         const std::string&, const std::string&) { return yes; });
+}
+
 } // namespace
 
 int main() {
+    AnswerFromEnvironment();
     return theGame.Run() == Trel::RunResult::Finished ? 0 : 1;
 }

@@ -57,10 +57,8 @@ class GameCopy {
             why = "Xvfb did not start";
             return std::nullopt;
         }
-        std::vector<std::string> environment = {"DISPLAY=" + screen.Display(),
-                                                "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"};
-        environment.insert(environment.end(), variables.begin(), variables.end());
-        testing::ChildProcess run({game.string()}, testing::EnvironmentWith(environment),
+        testing::ChildProcess run({game.string()},
+                                  testing::UnattendedGameEnvironment(screen.Display(), variables),
                                   root / "game.out", root / "game.err");
         const std::optional<int> exitCode = run.WaitForExit(std::chrono::minutes(10));
         const std::string output = testing::ReadFile(root / "game.out");

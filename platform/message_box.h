@@ -6,7 +6,9 @@
 namespace Trel::platform {
 
 // Asks a yes-or-no question in a box with No as the default; true for Yes or
-// when the box cannot be shown.
+// when the box cannot be shown. A quit asked of the game while the box waits
+// (SIGTERM, Ctrl+C, a close of its window) takes the box down and counts as
+// No. Called on the thread that pumps the window's events.
 bool AskYesNo(const std::string& caption, const std::string& text);
 
 // Replaces who answers AskYesNo (an empty function restores the box), so

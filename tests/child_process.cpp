@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -54,6 +55,22 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrid
     }
     environment.insert(environment.end(), overrides.begin(), overrides.end());
     return environment;
+}
+
+std::vector<std::string> UnattendedGameEnvironment(const std::string& display,
+                                                   const std::vector<std::string>& overrides) {
+    std::vector<std::string> settings = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
+                                         "ALSOFT_DRIVERS=null", "TREL_GRAPHICS_CARD_ANSWER=yes"};
+    for (const std::string& override : overrides) {
+        const auto same = std::find_if(settings.begin(), settings.end(), [&](const std::string& s) {
+            return NameOf(s) == NameOf(override);
+        });
+        if (same == settings.end())
+            settings.push_back(override);
+        else
+            *same = override;
+    }
+    return EnvironmentWith(settings);
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,

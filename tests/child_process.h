@@ -14,6 +14,13 @@ namespace Trel::testing {
 // ("NAME=value" each).
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrides);
 
+// The environment for a game run with nobody at its screen: the display
+// named, no sound device, and the graphics card's question (which a
+// software renderer brings) answered yes, each then replaced or added to by
+// overrides.
+std::vector<std::string> UnattendedGameEnvironment(const std::string& display,
+                                                   const std::vector<std::string>& overrides = {});
+
 // A program started in the background with its standard output and error
 // going to files. Killed (by its own id) if it is still running when the
 // object goes.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -92,17 +94,20 @@ class GameFolder {
 // that calls that keep voices from new sounds soon leave none.
 constexpr int recordingRate = 22050;
 
-std::vector<std::string> GameEnvironment(const std::string& display,
-                                         const fs::path& recording = {}) {
-    if (recording.empty())
-        return EnvironmentWith(
-            {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"});
-    const fs::path config = recording.parent_path() / "alsoft.conf";
-    std::ofstream(config)
-        << "[general]\nsources = 16\nchannels = mono\nsample-type = float32\nfrequency = "
-        << recordingRate << "\n[wave]\nfile = " << recording.string() << "\n";
-    return EnvironmentWith({"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=wave",
-                            "ALSOFT_CONF=" + config.string()});
+// The game's environment with nobody at its screen; with cardAnswer the
+// graphics card's question is answered that way instead ("" for no answer:
+// the game asks in a box, which the test's X server can draw).
+std::vector<std::string> GameEnvironment(const std::string& display, const fs::path& recording = {},
+                                         const std::string& cardAnswer = "yes") {
+    std::vector<std::string> settings = {"TREL_GRAPHICS_CARD_ANSWER=" + cardAnswer};
+    if (!recording.empty()) {
+        const fs::path config = recording.parent_path() / "alsoft.conf";
+        std::ofstream(config)
+            << "[general]\nsources = 16\nchannels = mono\nsample-type = float32\nfrequency = "
+            << recordingRate << "\n[wave]\nfile = " << recording.string() << "\n";
+        settings.insert(settings.end(), {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config.string()});
+    }
+    return testing::UnattendedGameEnvironment(display, settings);
 }
 
 // What a game's sound device writes to its wave file, read through a named
@@ -693,6 +698,140 @@ TEST(EndToEnd, LostDisplayEndsTheGameAtOnceWithOneLine) {
     const std::string errorText = ReadFile(errors);
     EXPECT_EQ(Lines(errorText).size(), 1u) << errorText;
     EXPECT_TRUE(Contains(errorText, "quorvane: lost the connection to the X display :"));
+}
+
+const std::string cardQuestion = "Graphics Card Compatibility";
+
+// The top-level window of the X server whose name is name; 0 when none is.
+Window FindWindowNamed(Display* x, const std::string& name) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XTextProperty title{};
+        if (!XGetWMName(x, children[i], &title))
+            continue;
+        if (title.value && name == reinterpret_cast<const char*>(title.value))
+            found = children[i];
+        XFree(title.value);
+    }
+    XFree(children);
+    return found;
+}
+
+// Whether a window of that name is on the X server's screen; when it is,
+// act(connection, window) is called first.
+template <typename Act>
+bool WithWindowNamed(const std::string& display, const std::string& name, Act act) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return false;
+    const Window window = FindWindowNamed(x, name);
+    if (window)
+        act(x, window);
+    XCloseDisplay(x);
+    return window != 0;
+}
+
+bool WindowShown(const std::string& display, const std::string& name) {
+    return WithWindowNamed(display, name, [](Display*, Window) {});
+}
+
+// Asks the window of that name to close, as a window manager does when its
+// close button is pressed; false when there is no such window.
+bool CloseWindowNamed(const std::string& display, const std::string& name) {
+    return WithWindowNamed(display, name, [](Display* x, Window window) {
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = window;
+        close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, window, False, NoEventMask, &close);
+        XSync(x, False);
+    });
+}
+
+// On the test's X server, which has the core fonts the question's box is
+// drawn with, the environment's answer is taken and no box shows: yes plays
+// the game through, no ends it as a person's No does.
+TEST(EndToEnd, TheEnvironmentAnswersTheGraphicsCardQuestion) {
+    const struct {
+        const char* answer;
+        int exitCode;
+        const char* printed;
+    } cases[] = {
+        {"yes", 0, "JAVASCRIPT SAYS : quitting"},
+        {"no", 1, "FAILED TO INITIALIZE GRAPHICS"},
+    };
+    for (const auto& c : cases) {
+        GameFolder folder(TREL_DEV_GAME_PATH, {"good"});
+        ASSERT_FALSE(folder.root.empty());
+        VirtualScreen screen(folder.root, screenWidth, screenHeight);
+        ASSERT_FALSE(screen.Display().empty()) << ReadFile(folder.root / "xvfb.err");
+        const fs::path output = folder.root / "game.out";
+        ChildProcess game({folder.game.string()}, GameEnvironment(screen.Display(), {}, c.answer),
+                          output, folder.root / "game.err");
+        const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
+        bool asked = false;
+        while (game.Running() && std::chrono::steady_clock::now() < deadline && !asked) {
+            asked = WindowShown(screen.Display(), cardQuestion);
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_FALSE(asked) << "answered " << c.answer << ", the game still asked in a box";
+        if (asked)
+            game.Terminate();
+        EXPECT_EQ(game.WaitForExit(gameTimeout), c.exitCode) << c.answer;
+        EXPECT_TRUE(Contains(ReadFile(output), c.printed)) << c.answer;
+    }
+}
+
+// With no answer in its environment the game asks in a box and waits for a
+// person; asked to end meanwhile, by SIGTERM or by a close of its window, it
+// ends as a No ends it, and takes the box with it.
+TEST(EndToEnd, AQuitEndsTheGameWhileItsQuestionWaits) {
+    const char* quits[] = {"SIGTERM", "a close from the window manager"};
+    for (const char* quit : quits) {
+        GameFolder folder(TREL_GAME_PATH, {"good"});
+        ASSERT_FALSE(folder.root.empty());
+        VirtualScreen screen(folder.root, screenWidth, screenHeight);
+        ASSERT_FALSE(screen.Display().empty()) << ReadFile(folder.root / "xvfb.err");
+        const fs::path errors = folder.root / "game.err";
+        ChildProcess game({folder.game.string()}, GameEnvironment(screen.Display(), {}, ""),
+                          folder.root / "game.out", errors);
+        const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
+        while (game.Running() && std::chrono::steady_clock::now() < deadline &&
+               !WindowShown(screen.Display(), cardQuestion))
+            std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(WindowShown(screen.Display(), cardQuestion))
+            << "no box asked; the X server needs core fonts (xfonts-base) to draw one\n"
+            << ReadFile(errors);
+        // Still waiting a moment later: nobody answered.
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(game.Running()) << quit;
+        const auto quitAt = std::chrono::steady_clock::now();
+        if (std::string(quit) == "SIGTERM")
+            game.Terminate();
+        else
+            ASSERT_TRUE(CloseWindowNamed(screen.Display(), "Quorvane"));
+        // Generous for a loaded machine; by hand it takes well under a second.
+        const std::optional<int> exitCode = game.WaitForExit(20s);
+        ASSERT_TRUE(exitCode) << quit << " did not end the game while its box waited";
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - quitAt);
+        EXPECT_EQ(*exitCode, 1) << quit;
+        EXPECT_TRUE(Contains(ReadFile(errors), "quorvane: initialisation failed")) << quit;
+        // The server may take a moment to drop the box's ended connection.
+        const auto boxGoneBy = std::chrono::steady_clock::now() + 5s;
+        while (WindowShown(screen.Display(), cardQuestion) &&
+               std::chrono::steady_clock::now() < boxGoneBy)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_FALSE(WindowShown(screen.Display(), cardQuestion)) << quit << ": the box stayed";
+        std::cout << quit << " ended the game " << took.count() << " ms after it was sent\n";
+    }
 }
 
 } // namespace

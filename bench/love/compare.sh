@@ -66,7 +66,8 @@ server=$!
 trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
 read -r display <"$fifo"
 writeScene "$work"
-export DISPLAY=":$display" SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+# Nobody is at the virtual screen to answer the software renderer's question.
+export DISPLAY=":$display" SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null TREL_GRAPHICS_CARD_ANSWER=yes
 
 # One run of a side: its wall seconds (MODE first) or its printed ms per frame.
 runSide() {
