@@ -184,8 +184,13 @@ void Game::Initialize() {
         // the processors its creator may use, and its threads inherit the
         // creator's mask. Made under the pin, it would draw on one core.
         platform::PinToFirstProcessor();
+        // The window is made hidden. The switch to full screen shows it; a
+        // game kept in a window shows it as a switch back to a window leaves
+        // it, maximised.
         if (config_.fullscreen)
             graphics->SetFullscreen(true);
+        else
+            window->Native().Maximize();
         // Every frame asks for the wanted mode: a window wanted full screen
         // here would switch at the first frame whatever the build asked.
         graphics->fullscreenWanted = config_.fullscreen;

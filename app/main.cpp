@@ -9,6 +9,7 @@ namespace {
 Trel::GameConfig BuildConfig() {
     Trel::GameConfig config;
     config.release = QUORVANE_RELEASE != 0;
+    config.fullscreen = QUORVANE_FULLSCREEN != 0;
     return config;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Trel::platform {
@@ -65,9 +66,17 @@ class NativeWindow {
     virtual void SetIcon(int width, int height, const uint8_t* rgba) = 0;
 };
 
+// A client area's size in pixels.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+
 // A window of the desktop's size at the desktop's top left corner, hidden
 // until shown, or shown full screen from the start; throws
-// std::runtime_error when no window can be made.
-std::unique_ptr<NativeWindow> CreateSdlWindow(const std::string& title, bool fullScreen = false);
+// std::runtime_error when no window can be made. A hidden window can be
+// given a size of its own instead, whatever the screen's.
+std::unique_ptr<NativeWindow> CreateSdlWindow(const std::string& title, bool fullScreen = false,
+                                              std::optional<WindowSize> size = std::nullopt);
 
 } // namespace Trel::platform

@@ -630,6 +630,52 @@ TEST(EndToEnd, BundledMeadowPausesOnEscAndQuitsOnTheSecond) {
     EXPECT_TRUE(HasLinesInOrder(run.output, {gameStarted, gameStarted, runEnded}));
 }
 
+// Whether the X server shows the game's window: a window on the root (where
+// a window goes with no window manager) titled with the game's name, mapped.
+bool GameWindowMapped(const std::string& display) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return false;
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    bool mapped = false;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !mapped; ++i) {
+            char* name = nullptr;
+            XWindowAttributes attributes;
+            if (XFetchName(x, children[i], &name) && name) {
+                mapped = std::string(name).rfind("Quorvane", 0) == 0 &&
+                         XGetWindowAttributes(x, children[i], &attributes) &&
+                         attributes.map_state == IsViewable;
+                XFree(name);
+            }
+        }
+        XFree(children);
+    }
+    XCloseDisplay(x);
+    return mapped;
+}
+
+// A game built to stay in a window shows that window at start, and the
+// meadow in it: a window never mapped leaves the screen black.
+TEST(EndToEnd, WindowedBuildShowsItsWindowWithTheMeadow) {
+    bool mapped = false;
+    bool meadow = false;
+    const Finished run = RunGame(TREL_WINDOWED_GAME_PATH, {bundledGame}, [&](RunningGame& game) {
+        if (CountLines(game.Output(), gameStarted) < 2)
+            return false;
+        mapped = GameWindowMapped(game.Display());
+        meadow = mapped && MeadowShown(game);
+        if (meadow)
+            game.Close();
+        return meadow;
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(mapped) << "the window was never mapped";
+    EXPECT_TRUE(meadow) << "the meadow never showed";
+}
+
 // Waits until the program's output holds the text; false when the program
 // ended or the time ran out first.
 bool WaitForOutput(ChildProcess& program, const fs::path& output, const std::string& text,

@@ -1,5 +1,6 @@
-// Draws whole frames through OpenGL: these need a display (scripts/test runs
-// them under Xvfb at 1920x1080). Their names start with "GL".
+// Draws whole frames through OpenGL: these need a display, of any size (the
+// frames are drawn into a hidden window of 1920x1080). Their names start
+// with "GL".
 #include "core/camera.h"
 #include "core/game.h"
 #include "core/game_resources.h"
@@ -44,7 +45,7 @@ class GLFrame : public ::testing::Test {
         // The built game's folder holds the data folder with the shaders.
         owner->exeFolder = std::filesystem::path(TREL_GAME_PATH).parent_path().string();
         owner->dataFolder = std::string("/") + TREL_DATA_FOLDER + "/";
-        screen = std::make_unique<GLWindow>("GL frame test");
+        screen = std::make_unique<GLWindow>("GL frame test", platform::WindowSize{1920, 1080});
         ASSERT_TRUE(graphics.Initialize(*screen->window)) << capture.console.text;
         width = static_cast<int>(graphics.device->width);
         height = static_cast<int>(graphics.device->height);

@@ -21,7 +21,7 @@ class GLText : public ::testing::Test {
     void SetUp() override {
         if (!GLWindow::HasDisplay())
             GTEST_SKIP() << "no display";
-        screen = std::make_unique<GLWindow>("GL text test");
+        screen = std::make_unique<GLWindow>("GL text test", platform::WindowSize{1920, 1080});
         ASSERT_TRUE(device.Initialize(*screen->window));
         ASSERT_TRUE(text.Start()) << capture.console.text;
         device.clearColour = {0.0f, 0.0f, 0.0f, 1.0f};

@@ -4,11 +4,14 @@
 # Mesa's software renderer draws), both under the same taskset, and prints
 # each pair and the medians.
 #
-#   bench/love/compare.sh [-g GAME] [-c CPUS] [-r ROUNDS] COUNT MOVING MODE
+#   bench/love/compare.sh [-g GAME] [-c CPUS] [-r ROUNDS] [-t SECONDS] COUNT MOVING MODE
 #
 # GAME is the built game (default build/quorvane; its Data/Shaders are used),
 # CPUS the processors both sides may use (default 4-7), ROUNDS the pairs run
-# (default 9). MOVING is 1 or 0. MODE "first": each side quits as soon as its
+# (default 9), SECONDS how long one run of a side may take (default 600): a
+# side still running then is killed, and the comparison stops with a line
+# that says which. MOVING is 1 or 0; both sides place and turn their
+# sprites alike, so a still scene is the same picture on both. MODE "first": each side quits as soon as its
 # first frame of the scene has been presented (the engine after its loading
 # screen and content pass, in the frame that first draws the level; LOVE
 # after love.load, in its first love.draw), and the figure is the whole
@@ -24,12 +27,14 @@ root=$(cd "$here/../.." && pwd)
 game="$root/build/quorvane"
 cpus=4-7
 rounds=9
+limit=600
 keep=
-while getopts g:c:r:k: option; do
+while getopts g:c:r:t:k: option; do
     case $option in
     g) game=$OPTARG ;;
     c) cpus=$OPTARG ;;
     r) rounds=$OPTARG ;;
+    t) limit=$OPTARG ;;
     k) keep=$OPTARG ;;
     *) exit 2 ;;
     esac
@@ -70,10 +75,17 @@ writeScene "$work"
 export DISPLAY=":$display" SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null TREL_GRAPHICS_CARD_ANSWER=yes
 
 # One run of a side: its wall seconds (MODE first) or its printed ms per frame.
+# A side that outlives the limit is ended (killed 5 s after the polite ask)
+# and fails the run.
 runSide() {
     start=$(date +%s%N)
-    output=$(taskset -c "$cpus" "$@" 2>/dev/null || true)
+    status=0
+    output=$(timeout -k 5 "$limit" taskset -c "$cpus" "$@" 2>/dev/null) || status=$?
     end=$(date +%s%N)
+    if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+        echo "compare.sh: $1 did not end within $limit s" >&2
+        return 1
+    fi
     if [ "$mode" = first ]; then
         echo "$start $end" | awk '{ printf "%.3f", ($2 - $1) / 1e9 }'
     else

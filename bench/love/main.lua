@@ -1,7 +1,8 @@
 -- LOVE's side of the engine's N-sprite scene (bench/scene): N sprites of
--- bench/scene/Textures/dot.png, 32x32 pixels each, at random places on a
--- 1920x1080 window, moving and turning every frame or still, filtered
--- trilinearly as the engine filters them.
+-- bench/scene/Textures/dot.png, 32x32 pixels each, on a 1920x1080 window,
+-- moving and turning every frame or still, filtered trilinearly as the
+-- engine filters them. Places, turns and speeds come from the engine's
+-- generator and seed, in its order, so both sides draw the same picture.
 --
 --   love bench/love COUNT MOVING MODE
 --
@@ -16,6 +17,12 @@ local dots = {}
 -- One world unit is one 32-pixel sprite; the screen shows 60 x 33.75 units.
 local halfWidth, halfHeight, unit = 30, 16.875, 32
 
+local seed = 1
+local function random()
+    seed = (seed * 48271) % 2147483647
+    return seed / 2147483647
+end
+
 local function load(args)
     count = tonumber(args[1]) or count
     if args[2] then moving = args[2] ~= "0" end
@@ -24,13 +31,14 @@ local function load(args)
     image:setFilter("linear", "linear")
     image:setMipmapFilter("linear")
     for i = 1, count do
-        dots[i] = {
-            x = (love.math.random() * 2 - 1) * halfWidth,
-            y = (love.math.random() * 2 - 1) * halfHeight,
-            turn = love.math.random() * 6.28,
-            vx = love.math.random() * 3 - 1.5,
-            vy = love.math.random() * 3 - 1.5,
-        }
+        local dot = {}
+        -- One by one: a table constructor's fields have no set order.
+        dot.x = (random() * 2 - 1) * halfWidth
+        dot.y = (random() * 2 - 1) * halfHeight
+        dot.turn = random() * 6.28
+        dot.vx = random() * 3 - 1.5
+        dot.vy = random() * 3 - 1.5
+        dots[i] = dot
     end
 end
 
@@ -68,7 +76,8 @@ function love.run()
         local dt = love.timer.step()
         update(dt)
         love.graphics.origin()
-        love.graphics.clear(0, 0, 0, 1)
+        -- The engine's renderer clears every frame to this grey.
+        love.graphics.clear(0.508, 0.508, 0.508, 1)
         draw()
         love.graphics.present()
         if mode == "first" then return 0 end

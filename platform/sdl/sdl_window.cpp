@@ -49,14 +49,17 @@ namespace {
 
 class SdlWindow final : public NativeWindow {
   public:
-    SdlWindow(const std::string& title, bool fullScreen) {
+    SdlWindow(const std::string& title, bool fullScreen, std::optional<WindowSize> size) {
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         EndProcessOnDisplayErrors();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
         SDL_DisplayMode desktop{};
         int width = 1280, height = 720;
-        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        if (size && !fullScreen) {
+            width = size->width;
+            height = size->height;
+        } else if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
             width = desktop.w;
             height = desktop.h;
         }
@@ -198,8 +201,9 @@ class SdlWindow final : public NativeWindow {
 
 } // namespace
 
-std::unique_ptr<NativeWindow> CreateSdlWindow(const std::string& title, bool fullScreen) {
-    return std::make_unique<SdlWindow>(title, fullScreen);
+std::unique_ptr<NativeWindow> CreateSdlWindow(const std::string& title, bool fullScreen,
+                                              std::optional<WindowSize> size) {
+    return std::make_unique<SdlWindow>(title, fullScreen, size);
 }
 
 } // namespace Trel::platform

@@ -19,14 +19,24 @@ var Swarm = {
                 // The camera shows 33.75 units on 1080 pixels: one unit, one
                 // sprite, is 32 pixels.
                 var halfWidth = 30, halfHeight = 16.875;
+                // Park and Miller's generator, exact in doubles: LOVE's side
+                // of the comparison (bench/love) draws the same numbers in the
+                // same order, so both place and turn every sprite alike.
+                var seed = 1;
+                var random = function () {
+                    seed = (seed * 48271) % 2147483647;
+                    return seed / 2147483647;
+                };
                 var dots = [];
                 for (var i = 0; i < count; ++i) {
-                    var x = (Math.random() * 2 - 1) * halfWidth;
-                    var y = (Math.random() * 2 - 1) * halfHeight;
+                    var x = (random() * 2 - 1) * halfWidth;
+                    var y = (random() * 2 - 1) * halfHeight;
+                    var turn = random() * 6.28;
                     var made = entity.space.CreateEntity(
                         { name: "Dot", archetype: "Dot", position: { x: x, y: y } });
-                    dots.push({ transform: made.transform, x: x, y: y, turn: Math.random() * 6.28,
-                                vx: Math.random() * 3 - 1.5, vy: Math.random() * 3 - 1.5 });
+                    made.transform.rotation = turn;
+                    dots.push({ transform: made.transform, x: x, y: y, turn: turn,
+                                vx: random() * 3 - 1.5, vy: random() * 3 - 1.5 });
                 }
                 var frames = 0, measured = 0, done = false;
                 Trel.Connect(this, "space", "onFrameUpdate", entity, null, function (owner, update) {
