@@ -55,12 +55,85 @@ bool PngChunksFitTheFile(FILE* file, long fileBytes) {
     }
     return true;
 }
+
+// Where a JPEG's segments start, past its start-of-image marker (which the
+// decoder takes after any number of fill bytes); -1 for any other file.
+long JpegSegmentsStart(FILE* file) {
+    if (std::getc(file) != 0xFF)
+        return -1;
+    int marker = std::getc(file);
+    while (marker == 0xFF)
+        marker = std::getc(file);
+    return marker == 0xD8 ? std::ftell(file) : -1;
+}
+
+// The tables of a DHT segment, whose content is `length` bytes. The decoder
+// this build is on fills a 257-entry table from the sixteen code counts of
+// each without checking that they add up to 256 at most.
+bool HuffmanTablesFit(FILE* file, long length) {
+    while (length > 0) {
+        unsigned char counts[17]; // the table's class and number, then the counts
+        if (length < 17 || std::fread(counts, 1, sizeof counts, file) != sizeof counts)
+            return false;
+        long codes = 0;
+        for (size_t i = 1; i < sizeof counts; ++i)
+            codes += counts[i];
+        length -= 17 + codes;
+        if (codes > 256 || length < 0 || std::fseek(file, codes, SEEK_CUR) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Walks every marker of a JPEG, the scans' data included (progressive files
+// define tables between scans): each segment must fit the file, and each
+// Huffman table its table. Bytes that are no marker are passed over as the
+// decoder does.
+bool JpegSegmentsAreSound(FILE* file, long start, long fileBytes) {
+    if (std::fseek(file, start, SEEK_SET) != 0)
+        return false;
+    for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
+        if (c != 0xFF)
+            continue;
+        int marker = std::getc(file);
+        while (marker == 0xFF)
+            marker = std::getc(file);
+        if (marker == EOF || marker == 0xD9) // the end of the image
+            return true;
+        // A stuffed zero in a scan, or a marker without a segment.
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            continue;
+        const int high = std::getc(file);
+        const int low = std::getc(file);
+        if (low == EOF)
+            return false;
+        const long length = (high << 8 | low) - 2;
+        const long at = std::ftell(file);
+        if (length < 0 || at < 0 || length > fileBytes - at)
+            return false;
+        if (marker == 0xC4 && !HuffmanTablesFit(file, length))
+            return false;
+        if (std::fseek(file, at + length, SEEK_SET) != 0)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 std::optional<ImageHeader> ReadImageHeader(const std::string& path) {
     const std::unique_ptr<FILE, int (*)(FILE*)> file(stbi__fopen(path.c_str(), "rb"), fclose);
-    if (!file)
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
         return std::nullopt;
+    const long fileBytes = std::ftell(file.get());
+    if (fileBytes < 0)
+        return std::nullopt;
+    std::rewind(file.get());
+    // Before the decoder sees a byte: reading the header alone builds the
+    // tables defined ahead of the frame.
+    const long jpegStart = JpegSegmentsStart(file.get());
+    if (jpegStart >= 0 && !JpegSegmentsAreSound(file.get(), jpegStart, fileBytes))
+        return std::nullopt;
+    std::rewind(file.get());
     stbi__context s;
     stbi__start_file(&s, file.get());
     int width = 0;
@@ -88,9 +161,8 @@ std::optional<ImageHeader> ReadImageHeader(const std::string& path) {
         read = stbi__tga_info(&s, &width, &height, &channels);
         pixelsPerByte = runs ? tgaRunPixelsPerByte : tgaPixelsPerByte;
     }
-    if (!read || fseek(file.get(), 0, SEEK_END) != 0)
+    if (!read)
         return std::nullopt;
-    const long fileBytes = ftell(file.get());
     if (pixelsPerByte == pngPixelsPerByte && !PngChunksFitTheFile(file.get(), fileBytes))
         return std::nullopt;
     ImageHeader header;
