@@ -80,6 +80,8 @@ struct BadPaths : LevelFiles {
         t.game->graphics->device = std::make_unique<GraphicsDevice>();
         ASSERT_TRUE(device().Initialize(*window));
         data.AddFolder("Shaders");
+        t.game->sound = std::make_unique<SoundManager>();
+        ASSERT_TRUE(t.game->sound->Initialize());
     }
     void TearDown() override {
         t.game->ReleaseLoadedContent();
@@ -173,13 +175,20 @@ struct BadPaths : LevelFiles {
              },
              [](const fs::path&, Kind) { return std::string("Critical error loading Level"); }},
             {"sound bank", banks, ".bank", false, Holding(R"({"events": []})"),
-             [](const fs::path& path, std::string& said) {
-                 platform::SoundSystem system(platform::CreateSilentOutput());
-                 return system.LoadBankFile(path.string(), &said) != nullptr;
+             [this, banks](const fs::path& path, std::string&) {
+                 SoundManager& sound = *game().sound;
+                 sound.LoadBank(path.lexically_relative(banks).string());
+                 const bool loaded = sound.banks.size() == 1;
+                 for (const auto& [name, bank] : sound.banks)
+                     sound.studioSystem->UnloadBank(bank);
+                 sound.banks.clear();
+                 return loaded;
              },
-             [](const fs::path&, Kind kind) {
-                 return std::string(kind == Kind::OtherKind ? "is not a JSON object"
-                                                            : "cannot be opened");
+             [banks](const fs::path& path, Kind kind) {
+                 // A bank that is not a file is one that is not there.
+                 return kind == Kind::OtherKind
+                            ? std::string()
+                            : "Skipped SoundBanks/" + path.lexically_relative(banks).string();
              }},
             // The bank names the file: whatever the name, the bank is refused
             // with it and nothing else goes.
