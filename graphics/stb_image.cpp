@@ -87,8 +87,8 @@ bool HuffmanTablesFit(FILE* file, long length) {
 
 // Walks every marker of a JPEG, the scans' data included (progressive files
 // define tables between scans): each segment must fit the file, and each
-// Huffman table its table. Bytes that are no marker are passed over as the
-// decoder does.
+// Huffman table the decoder's. Bytes that are no marker are passed over as
+// the decoder passes them.
 bool JpegSegmentsAreSound(FILE* file, long start, long fileBytes) {
     if (std::fseek(file, start, SEEK_SET) != 0)
         return false;
@@ -105,7 +105,7 @@ bool JpegSegmentsAreSound(FILE* file, long start, long fileBytes) {
             continue;
         const int high = std::getc(file);
         const int low = std::getc(file);
-        if (low == EOF)
+        if (high == EOF || low == EOF)
             return false;
         const long length = (high << 8 | low) - 2;
         const long at = std::ftell(file);
