@@ -54,9 +54,7 @@ std::optional<bool> GivenFlag(const Json::Value& root, const char* key) {
 } // namespace
 
 void Game::LoadAnimation(const std::string&, const std::string& path, void*) {
-    Json::Value root;
-    if (!ReadJsonFile(path, root))
-        return;
+    const Json::Value root = ReadJsonContent(path);
     // The whole file is read before the map changes, so a file skipped for a
     // value of the wrong type adds no frames and sets no flags.
     const std::string name = root["name"].asString();

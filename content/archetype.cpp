@@ -9,9 +9,7 @@
 namespace Trel {
 
 void Game::LoadArchetype(const std::string& name, const std::string& path, void*) {
-    Json::Value root;
-    if (!ReadJsonFile(path, root))
-        return;
+    const Json::Value root = ReadJsonContent(path);
     const SkipReport report(archetypeErrorTitle, path);
     if (!report.Readable(root, "the whole archetype"))
         return;

@@ -108,12 +108,12 @@ class LevelBuilder {
         // The archetype's and the file's script components run script, which
         // may destroy the entity: the rest of its data is then left unread.
         const Handlet<Entity> made = space.CreateEntity(name);
-        const std::string owner = "entity #" + std::to_string(made->id);
         if (hasArchetype)
             made->ApplyArchetype(archetype);
         Entity* entity = made.Get();
         if (!entity)
             return;
+        const std::string owner = "entity " + entity->Described();
 
         const Json::Value& transform = json["transform"];
         if (!transform.isNull()) {
@@ -154,13 +154,13 @@ class LevelBuilder {
             return;
         const ComponentType* type = game_.FindComponentType(typeName);
         if (!type) {
-            entity.ReportUnknownComponent(typeName);
+            entity.ReportUnknownComponent(typeName, "");
             return;
         }
         // The archetype may have made it already.
         const Handlet<Component> component = entity.AddComponent(typeName);
         const std::string owner =
-            "the " + Quoted(typeName) + " component of entity #" + std::to_string(entity.id);
+            "the " + Quoted(typeName) + " component of entity " + entity.Described();
         if (!component) {
             report_.Skipped(owner + " with its values", "it could not be created.");
             return;
@@ -208,8 +208,9 @@ void Game::LoadLevelFile(const std::string& name, const std::string& path,
     currentLevel = requested;
     const std::string title = "Critical error loading Level " + Quoted(requested);
     Json::Value root;
-    if (!ReadJsonFile(path, root)) {
-        ConsoleError(title, "JSON file was invalid.");
+    std::string problem;
+    if (!ReadJsonFile(path, root, &problem)) {
+        ConsoleError(title, "JSON file was invalid. " + problem);
         return;
     }
     const SkipReport report(title, path);

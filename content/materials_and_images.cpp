@@ -50,9 +50,7 @@ bool WriteImage(Image& image, const std::string& name, GraphicsHandle texture,
 } // namespace
 
 void Game::LoadImageSheet(const std::string&, const std::string& path, void*) {
-    Json::Value root;
-    if (!ReadJsonFile(path, root))
-        return;
+    const Json::Value root = ReadJsonContent(path);
     for (const Json::Value& entry : root["images"]) {
         const Json::Value& nameValue = entry["name"];
         if (nameValue.isNull())
@@ -80,9 +78,7 @@ void Game::LoadImageSheet(const std::string&, const std::string& path, void*) {
 }
 
 void Game::LoadMaterial(const std::string& name, const std::string& path, void*) {
-    Json::Value root;
-    if (!ReadJsonFile(path, root))
-        return;
+    const Json::Value root = ReadJsonContent(path);
     Material material;
     material.density = root["density"].asFloat();
     material.restitution = root["restitution"].asFloat();

@@ -95,7 +95,8 @@ void Entity::ApplyArchetype(const std::string& archetypeName) {
     if (found == game->archetypes.end()) {
         ConsoleError("Critical error loading archetype",
                      "Archetype \"" + archetypeName + "\" does not exist, but Entity #" +
-                         std::to_string(id) + " has it set as its Archetype.");
+                         std::to_string(id) + " has it set as its Archetype. Entity #" +
+                         std::to_string(id) + " is " + Described() + ".");
         return;
     }
     const Archetype& source = found->second;
@@ -111,7 +112,7 @@ void Entity::ApplyArchetype(const std::string& archetypeName) {
         if (!alive)
             return;
         if (!game->FindComponentType(typeName)) {
-            ReportUnknownComponent(typeName);
+            ReportUnknownComponent(typeName, archetypeName);
             continue;
         }
         // A script component's setters run script, which may remove the
@@ -125,10 +126,24 @@ void Entity::ApplyArchetype(const std::string& archetypeName) {
     archetype = archetypeName;
 }
 
-void Entity::ReportUnknownComponent(const std::string& typeName) const {
-    ConsoleError("Critical Entity loading error", "Entity #" + std::to_string(id) +
-                                                      " contains data for the \"" + typeName +
-                                                      "\" component, which does not exist.");
+void Entity::ReportUnknownComponent(const std::string& typeName,
+                                    const std::string& fromArchetype) const {
+    const std::string number = "Entity #" + std::to_string(id);
+    const std::string source =
+        fromArchetype.empty() ? "its level file" : "archetype \"" + fromArchetype + "\"";
+    ConsoleError("Critical Entity loading error", number + " contains data for the \"" + typeName +
+                                                      "\" component, which does not exist. " +
+                                                      number + " is " + Described() +
+                                                      "; the data is in " + source + ".");
+}
+
+std::string Entity::Described() const {
+    std::string described = "\"" + name + "\"";
+    if (space)
+        described += " in space \"" + space->name + "\"";
+    if (!archetype.empty())
+        described += " (archetype \"" + archetype + "\")";
+    return described;
 }
 
 void Entity::Destroy() {

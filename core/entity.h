@@ -49,8 +49,15 @@ class Entity : public Scriptable {
     // console for a missing archetype or an unregistered component type.
     // Stops when a script component's script destroys the entity.
     void ApplyArchetype(const std::string& archetypeName);
-    // The error line for data of a component type that is not registered.
-    void ReportUnknownComponent(const std::string& typeName) const;
+    // The error line for data of a component type that is not registered;
+    // fromArchetype names the archetype that gives the data, empty when the
+    // level file does.
+    void ReportUnknownComponent(const std::string& typeName,
+                                const std::string& fromArchetype) const;
+    // How console messages name the entity to the author of its files: its
+    // name, its space and, once applied, its archetype. Ids are counted
+    // afresh every run, so a number alone leads nowhere in a level file.
+    std::string Described() const;
     // Fills tree with the entity's JSON tree, in the keys of a level file's
     // entity. An entity without a link id is given the next one.
     void Serialize(Json::Value& tree);

@@ -130,7 +130,10 @@ TEST(AnimationFiles, AFileWithAValueOfTheWrongTypeAddsNothing) {
     EXPECT_EQ(walk.frames[0].image, "w0");
     EXPECT_FALSE(walk.looping);
     EXPECT_EQ(Count(out, "Animations/b.anim.json"), 1) << out;
-    EXPECT_EQ(Count(out, "Animations/c.anim.json"), 0) << out;
+    // Not JSON at all: skipped with the parser's place, by the developer
+    // build's console only.
+    EXPECT_EQ(Count(out, "Skipped Animations/c.anim.json"), 1) << out;
+    EXPECT_EQ(Count(out, "Missing '}' or object member name."), 1) << out;
 }
 
 // Animations load with the textures: a level change keeps them, a restart

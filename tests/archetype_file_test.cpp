@@ -133,7 +133,7 @@ TEST_F(ArchetypeFiles, AnUnregisteredTypeIsReportedAndTheNextComponentStillRead)
     EXPECT_EQ(Value(enemy, "Badge", "weight")->scalar.asFloat, 3.0f);
 }
 
-TEST_F(ArchetypeFiles, TheFirstFileOfANameWinsAndAnUnreadableOneIsSkippedSilently) {
+TEST_F(ArchetypeFiles, TheFirstFileOfANameWinsAndAnUnreadableOneIsSkipped) {
     data.AddFile("Archetypes/Enemy.archetype.json",
                  R"({"components": [{"name": "Badge", "properties": {"weight": 1}}]})");
     data.AddFile("Archetypes/Enemy.archetype.txt",
@@ -143,6 +143,7 @@ TEST_F(ArchetypeFiles, TheFirstFileOfANameWinsAndAnUnreadableOneIsSkippedSilentl
     EXPECT_EQ(Value(*Find("Enemy"), "Badge", "weight")->scalar.asFloat, 1.0f);
     EXPECT_EQ(Find("Broken"), nullptr);
     EXPECT_EQ(Printed("Critical"), 0) << out;
+    EXPECT_EQ(Printed("Skipped Archetypes/Broken.archetype.json"), 1) << out;
 }
 
 TEST_F(ArchetypeFiles, AValueOfTheWrongTypeCostsOnlyWhatHoldsIt) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Trel {
@@ -215,12 +216,110 @@ TEST_F(LevelFiles, OnlyTheFirstFileOfTheLevelsNameIsReadEvenWhenInvalid) {
     data.AddFile("Levels/Forest.level.txt", R"({"spaces": [{"name": "other"}]})");
     Load("Forest");
     EXPECT_EQ(
-        Printed("[79] Critical error loading Level \"Forest\" \n[7][4]JSON file was invalid.[7]\n"),
-        1)
+        Printed("[79] Critical error loading Level \"Forest\" \n[7][4]JSON file was invalid. "), 1)
         << out;
     EXPECT_TRUE(t.game->spaces.empty());
     EXPECT_EQ(t.game->currentLevel, "Forest");
     EXPECT_EQ(Printed("not found"), 0);
+}
+
+// Every mistake a file can hold is reported with where it is: the file's
+// path and the parser's place for a file that is not JSON, the entity's name
+// and space for data an entity cannot take. Each case loads a data folder of
+// its own as a start-up and a run's first frame do.
+TEST_F(LevelFiles, EachMistakeIsReportedWithItsPlace) {
+    const char* const plainLevel = R"({"spaces": [{"name": "main", "entities": [{"name": "a"}]}]})";
+    const struct Case {
+        const char* what;
+        const char* file; // below Data/; "$path" in a line stands for its full path
+        const char* text;
+        const char* level; // the level's text when the file is not the level
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a level with one comma too many",
+         "Levels/Cave.level.json",
+         "{\"spaces\": [\n    {\"name\": \"main\"},\n]}",
+         nullptr,
+         {"[79] Critical error loading Level \"Cave\" \n[7][4]JSON file was invalid. In \"$path\", "
+          "line 3, column 1: Syntax error: value, object or array expected.[7]\n"}},
+        {"an archetype with one comma too many",
+         "Archetypes/Bat.archetype.json",
+         "{\"components\": [],\n}",
+         plainLevel,
+         {"Skipped Archetypes/Bat.archetype.json",
+          "In \"$path\", line 2, column 1: Missing '}' or object member name."}},
+        {"a material with one comma too many",
+         "Materials/Stone.material.json",
+         R"({"density": 1,})",
+         plainLevel,
+         {"Skipped Materials/Stone.material.json",
+          "In \"$path\", line 1, column 15: Missing '}' or object member name."}},
+        {"an image sheet cut short",
+         "Images/sheet.json",
+         R"({"images": [{"name": "a"})",
+         plainLevel,
+         {"Skipped Images/sheet.json",
+          "In \"$path\", line 1, column 26: Missing ',' or ']' in array declaration."}},
+        {"an animation with a key and no value",
+         "Animations/Run.anim.json",
+         R"({"name" "Run"})",
+         plainLevel,
+         {"Skipped Animations/Run.anim.json",
+          "In \"$path\", line 1, column 9: Missing ':' after object member name."}},
+        {"a level naming a component type that does not exist",
+         "Archetypes/Bat.archetype.json",
+         "{}",
+         R"({"spaces": [{"name": "main", "entities": [
+             {"name": "a"}, {"archetype": "Bat", "components": [{"name": "Ghost"}]}]}]})",
+         {"Entity #1 contains data for the \"Ghost\" component, which does not exist. Entity #1 "
+          "is \"Bat\" in space \"main\" (archetype \"Bat\"); the data is in its level file."}},
+        {"an archetype naming a component type that does not exist",
+         "Archetypes/Bat.archetype.json",
+         R"({"components": [{"name": "Ghost"}]})",
+         R"({"spaces": [{"name": "hud", "entities": [{"name": "bat", "archetype": "Bat"}]}]})",
+         {"Archetype file \"$path\" contains nonexistent component \"Ghost\".",
+          "Entity #0 contains data for the \"Ghost\" component, which does not exist. Entity #0 "
+          "is \"bat\" in space \"hud\"; the data is in archetype \"Bat\"."}},
+        {"an entity naming an archetype that does not exist",
+         "Levels/Cave.level.json",
+         R"({"spaces": [{"name": "main", "entities": [{"name": "bat", "archetype": "Bats"}]}]})",
+         nullptr,
+         {"Archetype \"Bats\" does not exist, but Entity #0 has it set as its Archetype. Entity #0 "
+          "is \"bat\" in space \"main\"."}},
+        {"a value of the wrong type for an entity",
+         "Archetypes/Bat.archetype.json",
+         "{}",
+         R"({"spaces": [{"name": "main", "entities": [
+             {"name": "bat", "archetype": "Bat", "linkID": -3},
+             {"name": "b", "components": [{"name": "Marker", "properties": {"count": "many"}}]}]}]})",
+         {"skipped the link id of entity \"bat\" in space \"main\" (archetype \"Bat\"): ",
+          "skipped property \"count\" of the \"Marker\" component of entity \"b\" in space "
+          "\"main\": "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDataFolder folder;
+        t.game->exeFolder = folder.exeFolder.string();
+        const std::string path = folder.AddFile(c.file, c.text).string();
+        if (c.level)
+            folder.AddFile("Levels/Cave.level.json", c.level);
+        out.clear();
+        for (const auto& [name, loader, kind] :
+             {std::tuple{"Materials", t.game->startUpLoaders.materials, "material"},
+              std::tuple{"Images", t.game->startUpLoaders.images, ""},
+              std::tuple{"Animations", t.game->startUpLoaders.animations, "anim"}})
+            t.game->LoadContentFolder(nullptr, name, loader, kind);
+        Load("Cave");
+        for (std::string line : c.lines) {
+            const size_t at = line.find("$path");
+            if (at != std::string::npos)
+                line.replace(at, 5, path);
+            EXPECT_EQ(Printed(line), 1) << line << "\n" << out;
+        }
+        // The next case starts from an empty world, as a run does.
+        ClearWorld();
+        t.game->archetypes.clear();
+    }
 }
 
 TEST_F(LevelFiles, ASpaceWithoutANameIsSkippedWithItsEntities) {
@@ -283,14 +382,14 @@ TEST_F(LevelFiles, AValueOfTheWrongTypeCostsOnlyWhatHoldsIt) {
              EXPECT_EQ(f.EntityNames("main"), (std::vector<std::string>{"after"}));
          }},
         {R"([{"name": "main", "entities": [{"name": "a", "linkID": -3}]}])",
-         "the link id of entity #0",
+         "the link id of entity \"a\" in space \"main\"",
          [](LevelFiles& f) {
              EXPECT_EQ(f.EntityNamed("a").linkID, 0u);
              EXPECT_TRUE(f.t.game->linkIds.empty());
          }},
         {R"([{"name": "main", "entities": [{"name": "a",
              "transform": {"rotation": "up", "translation": {"x": 1, "y": 2}}}]}])",
-         "the rotation of entity #0",
+         "the rotation of entity \"a\" in space \"main\"",
          [](LevelFiles& f) {
              const Entity& a = f.EntityNamed("a");
              ExpectVector(a.transform.translation, 1.0f, 2.0f);
@@ -298,7 +397,7 @@ TEST_F(LevelFiles, AValueOfTheWrongTypeCostsOnlyWhatHoldsIt) {
          }},
         {R"([{"name": "main", "entities": [{"name": "a", "components": [
              {"name": "Marker", "properties": {"level": "high", "count": 4}}]}]}])",
-         "property \"level\" of the \"Marker\" component of entity #0",
+         "property \"level\" of the \"Marker\" component of entity \"a\" in space \"main\"",
          [](LevelFiles& f) {
              const Marker& marker = MarkerOf(f.EntityNamed("a"));
              EXPECT_EQ(marker.level, 2.5f);
@@ -306,14 +405,14 @@ TEST_F(LevelFiles, AValueOfTheWrongTypeCostsOnlyWhatHoldsIt) {
          }},
         {R"([{"name": "main", "entities": [{"name": "a", "components": [
              "Marker", {"name": "Badge"}]}]}])",
-         "the component at index 0 of entity #0",
+         "the component at index 0 of entity \"a\" in space \"main\"",
          [](LevelFiles& f) {
              EXPECT_EQ(f.EntityNamed("a").components.size(), 1u);
              EXPECT_EQ(Marker::initialised, (std::vector<std::string>{"init a Badge"}));
          }},
         {R"([{"name": "main", "entities": [{"name": "a", "components": [
              {"name": "Broken", "properties": {"level": 1}}, {"name": "Badge"}]}]}])",
-         "the \"Broken\" component of entity #0 with its values",
+         "the \"Broken\" component of entity \"a\" in space \"main\" with its values",
          [](LevelFiles& f) {
              EXPECT_EQ(f.EntityNamed("a").components.size(), 1u);
              EXPECT_EQ(Marker::initialised, (std::vector<std::string>{"init a Badge"}));
