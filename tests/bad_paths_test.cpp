@@ -46,6 +46,9 @@ struct Loader {
     fs::path base;
     std::string extension;
     bool folder; // the loader reads a folder, not a file
+    // Run by the folder walk, which reports what the loader throws as the
+    // file's skipping.
+    bool walked;
     std::function<void(const fs::path&)> make;
     // Whether it loaded; what it reported besides the console goes to said.
     std::function<bool(const fs::path&, std::string& said)> load;
@@ -102,6 +105,7 @@ struct BadPaths : LevelFiles {
         return [text](const fs::path& path) { Write(text, path); };
     }
     static std::string Silent(const fs::path&, Kind) { return {}; }
+    static std::string Quoted(const fs::path& path, Kind) { return "\"" + path.string() + "\""; }
 
     std::vector<Loader> Loaders() {
         const std::string gif("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xff\xff\xff"
@@ -109,7 +113,7 @@ struct BadPaths : LevelFiles {
                               35);
         const fs::path banks = Data() / "SoundBanks";
         return {
-            {"texture", Data() / "Textures", ".gif", false, Holding(gif),
+            {"texture", Data() / "Textures", ".gif", false, true, Holding(gif),
              [this](const fs::path& path, std::string&) {
                  game().LoadTexture("Pic", path.string(), nullptr);
                  const auto found = resources().textures.find("Pic");
@@ -120,28 +124,28 @@ struct BadPaths : LevelFiles {
                  return made;
              },
              [](const fs::path& path, Kind) { return "FAILED TO LOAD TEXTURE: " + path.string(); }},
-            {"material", Data() / "Materials", ".material.json", false,
+            {"material", Data() / "Materials", ".material.json", false, true,
              Holding(R"({"density": 2})"),
              [this](const fs::path& path, std::string&) {
                  game().LoadMaterial("Rock", path.string(), nullptr);
                  return resources().materials.erase("Rock") == 1;
              },
-             Silent},
-            {"image sheet", Data() / "Images", ".json", false,
+             Quoted},
+            {"image sheet", Data() / "Images", ".json", false, true,
              Holding(R"({"images": [{"name": "pic", "texture": "Pic", "pixelsPerUnit": 1}]})"),
              [this](const fs::path& path, std::string&) {
                  game().LoadImageSheet("Sheet", path.string(), nullptr);
                  return resources().images.erase("pic") == 1;
              },
-             Silent},
-            {"animation", Data() / "Animations", ".anim.json", false,
+             Quoted},
+            {"animation", Data() / "Animations", ".anim.json", false, true,
              Holding(R"({"name": "walk", "frames": []})"),
              [this](const fs::path& path, std::string&) {
                  game().LoadAnimation("Walk", path.string(), nullptr);
                  return resources().animations.erase("walk") == 1;
              },
-             Silent},
-            {"library", Data() / "Libraries", ".lib.js", false,
+             Quoted},
+            {"library", Data() / "Libraries", ".lib.js", false, true,
              Holding("globalThis.libraryRan = 1;"),
              [this](const fs::path& path, std::string&) {
                  game().LoadLibraryScript("Tools", path.string(), nullptr);
@@ -150,21 +154,21 @@ struct BadPaths : LevelFiles {
                  return ran;
              },
              Silent},
-            {"component", Data() / "Components", ".js", false,
+            {"component", Data() / "Components", ".js", false, true,
              Holding("globalThis.Walker = {Create: function (id) { return {}; }};"),
              [this](const fs::path& path, std::string&) {
                  game().LoadComponentScript("Walker", path.string(), nullptr);
                  return game().componentTypes.erase("Walker") == 1;
              },
              Silent},
-            {"archetype", Data() / "Archetypes", ".archetype.json", false,
+            {"archetype", Data() / "Archetypes", ".archetype.json", false, true,
              Holding(R"({"name": "Crate"})"),
              [this](const fs::path& path, std::string&) {
                  game().LoadArchetype("Crate", path.string(), nullptr);
                  return game().archetypes.erase("Crate") == 1;
              },
-             Silent},
-            {"level", Data() / "Levels", ".level.json", false,
+             Quoted},
+            {"level", Data() / "Levels", ".level.json", false, true,
              Holding(R"({"spaces": [{"name": "meadow", "entities": []}]})"),
              [this](const fs::path& path, std::string&) {
                  bool found = false;
@@ -174,7 +178,7 @@ struct BadPaths : LevelFiles {
                  return built;
              },
              [](const fs::path&, Kind) { return std::string("Critical error loading Level"); }},
-            {"sound bank", banks, ".bank", false, Holding(R"({"events": []})"),
+            {"sound bank", banks, ".bank", false, false, Holding(R"({"events": []})"),
              [this, banks](const fs::path& path, std::string&) {
                  SoundManager& sound = *game().sound;
                  sound.LoadBank(path.lexically_relative(banks).string());
@@ -192,7 +196,7 @@ struct BadPaths : LevelFiles {
              }},
             // The bank names the file: whatever the name, the bank is refused
             // with it and nothing else goes.
-            {"sound bank's audio file", banks, ".wav", false,
+            {"sound bank's audio file", banks, ".wav", false, false,
              [](const fs::path& path) { testing::WriteTone(path, 0.01); },
              [banks](const fs::path& path, std::string& said) {
                  Write(R"({"events": [{"id": "{00000000-0000-0000-0000-000000000001}", "file": ")" +
@@ -205,7 +209,8 @@ struct BadPaths : LevelFiles {
                  return "plays \"" + path.lexically_relative(banks).string() +
                         "\", which cannot be";
              }},
-            {"shader", Data() / "Shaders", ".hlsl", false, Holding(testing::tintedQuadPixelShader),
+            {"shader", Data() / "Shaders", ".hlsl", false, false,
+             Holding(testing::tintedQuadPixelShader),
              [this](const fs::path& path, std::string&) {
                  GraphicsHandle handle;
                  return device().CreatePixelShader(handle, path.string(), "PShader");
@@ -213,7 +218,7 @@ struct BadPaths : LevelFiles {
              [](const fs::path&, Kind) {
                  return std::string("FAILED TO COMPILE PIXEL SHADER :: CHECK PSOUT.log");
              }},
-            {"content folder", Data(), "", true,
+            {"content folder", Data(), "", true, false,
              [](const fs::path& path) { Write("{}", path / "Rock.material.json"); },
              [this](const fs::path& path, std::string&) {
                  game().LoadContentFolder(
@@ -227,7 +232,7 @@ struct BadPaths : LevelFiles {
              [this](const fs::path& path, Kind) {
                  return "Skipped folder " + path.lexically_relative(Data()).string();
              }},
-            {"data folder", data.exeFolder / "elsewhere", "", true,
+            {"data folder", data.exeFolder / "elsewhere", "", true, false,
              [](const fs::path& path) { fs::create_directories(path / "Shaders"); },
              [](const fs::path& path, std::string& said) {
                  said += DataFolderProblem(path.string());
@@ -243,7 +248,7 @@ struct BadPaths : LevelFiles {
              }},
             // A cache that cannot be kept costs a compile at the next start,
             // never the start itself.
-            {"program cache", data.exeFolder / "cache", "", true,
+            {"program cache", data.exeFolder / "cache", "", true, false,
              [](const fs::path& path) { fs::create_directories(path); },
              [](const fs::path& path, std::string&) {
                  const char* was = std::getenv("XDG_CACHE_HOME");
@@ -279,7 +284,14 @@ struct BadPaths : LevelFiles {
                 out.clear();
                 std::string said;
                 bool loaded = false;
-                EXPECT_NO_THROW(loaded = loader.load(path, said)) << where;
+                try {
+                    loaded = loader.load(path, said);
+                } catch (const std::exception& error) {
+                    if (loader.walked)
+                        said += error.what();
+                    else
+                        ADD_FAILURE() << where << " threw " << error.what();
+                }
                 said += out;
                 std::error_code ignored;
                 fs::permissions(path, fs::perms::owner_all, ignored);
