@@ -597,24 +597,33 @@ TEST(ImageHeaders, APngChunkLongerThanItsFileIsNoImage) {
     EXPECT_FALSE(ReadImageHeader(folder.AddFile("Textures/claims.png", claims).string()));
 }
 
-// JPEG segments: a Huffman table segment holding DC tables of the given
-// numbers of 8- and 9-bit codes (their values zero), and a
-// scan of one component over the given entropy-coded bytes.
-std::string HuffmanSegment(std::initializer_list<std::pair<int, int>> eightAndNineBitCodes) {
-    std::string tables;
-    for (const auto& [eight, nine] : eightAndNineBitCodes)
-        tables += std::string(8, '\0') + static_cast<char>(eight) + static_cast<char>(nine) +
-                  std::string(7, '\0') + std::string(size_t(eight + nine), '\0');
-    return "\xff\xc4" + Be(uint32_t(tables.size() + 2), 2) + tables;
+// JPEG segments: a Huffman table segment holding tables of the given class
+// and number (0x10 is AC table 0) and numbers of 8- and 9-bit codes (their
+// values zero), and a scan of one component with tables DC 0 and AC 0 over
+// the given coefficients and entropy-coded bytes.
+struct HuffmanTable {
+    int classAndNumber;
+    int eightBitCodes;
+    int nineBitCodes;
+};
+std::string HuffmanSegment(std::initializer_list<HuffmanTable> tables) {
+    std::string content;
+    for (const HuffmanTable& t : tables)
+        content += static_cast<char>(t.classAndNumber) + std::string(7, '\0') +
+                   static_cast<char>(t.eightBitCodes) + static_cast<char>(t.nineBitCodes) +
+                   std::string(7, '\0') +
+                   std::string(size_t(t.eightBitCodes + t.nineBitCodes), '\0');
+    return "\xff\xc4" + Be(uint32_t(content.size() + 2), 2) + content;
 }
-std::string Scan(const std::string& entropyCoded) {
-    return std::string("\xff\xda\0\x08\x01\x01\0\0\x3f\0", 10) + entropyCoded;
+std::string Scan(const std::string& entropyCoded, char first = 0, char last = 0x3f) {
+    return std::string("\xff\xda\0\x08\x01\x01\0", 7) + first + last + '\0' + entropyCoded;
 }
 
 // The decoder of this system fills a 257-entry table from a Huffman table's
-// code counts without checking their sum, and reads the tables ahead of the
-// frame even when only the header is asked for: a file whose segments could
-// not be a JPEG's is no image, wherever such a segment stands.
+// code counts without checking their sum, reads the tables ahead of the frame
+// even when only the header is asked for, and decodes a scan with a table
+// never defined: a file whose segments could not be a JPEG's is no image,
+// wherever such a segment stands.
 TEST(ImageHeaders, AJpegWhoseSegmentsCannotBeAJpegsIsNoImage) {
     TempDataFolder folder;
     const std::string start("\xff\xd8", 2);
@@ -623,24 +632,43 @@ TEST(ImageHeaders, AJpegWhoseSegmentsCannotBeAJpegsIsNoImage) {
     // Stuffed zeros and a restart marker, one behind bytes that read as a
     // Huffman segment's marker when the stuffing is missed.
     const std::string entropyCoded("\x12\xff\0\xc4\x01\x13\xff\xd0\x55", 9);
+    const std::string progressive = "\xff\xc2" + frame.substr(2);
+    const std::string sequentialTables = HuffmanSegment({{0x00, 12, 0}, {0x10, 12, 0}});
+    const std::string dcTable = HuffmanSegment({{0x00, 12, 0}});
     const struct {
         const char* name;
         std::string bytes;
         bool image;
     } cases[] = {
-        {"full table", start + HuffmanSegment({{255, 1}}) + frame + end, true},
-        {"one code too many", start + HuffmanSegment({{255, 2}}) + frame + end, false},
-        {"second table over", start + HuffmanSegment({{12, 0}, {200, 57}}) + frame + end, false},
+        {"full table", start + HuffmanSegment({{0x00, 255, 1}}) + frame + end, true},
+        {"one code too many", start + HuffmanSegment({{0x00, 255, 2}}) + frame + end, false},
+        {"second table over",
+         start + HuffmanSegment({{0x00, 12, 0}, {0x11, 200, 57}}) + frame + end, false},
         // The nine bytes that read past the table of the decoder.
         {"nine bytes", std::string("\xff\xd8\xff\xc4\0\x13\0\xff\xff", 9), false},
-        {"fill bytes first", std::string("\xff\xff\xd8", 3) + HuffmanSegment({{255, 2}}) + frame,
-         false},
+        {"fill bytes first",
+         std::string("\xff\xff\xd8", 3) + HuffmanSegment({{0x00, 255, 2}}) + frame, false},
         {"after a scan",
-         start + frame + Scan(entropyCoded) + HuffmanSegment({{255, 1}}) + Scan("\x01") + end,
+         start + frame + sequentialTables + Scan(entropyCoded) + HuffmanSegment({{0x10, 255, 1}}) +
+             Scan("\x01") + end,
          true},
         {"over after a scan",
-         start + frame + Scan(entropyCoded) + HuffmanSegment({{255, 2}}) + Scan("\x01") + end,
+         start + frame + sequentialTables + Scan(entropyCoded) + HuffmanSegment({{0x10, 255, 2}}) +
+             Scan("\x01") + end,
          false},
+        {"scan before its tables", start + frame + Scan(entropyCoded) + end, false},
+        {"scan without its AC table", start + frame + dcTable + Scan(entropyCoded) + end, false},
+        {"progressive DC scan", start + progressive + dcTable + Scan(entropyCoded, 0, 0) + end,
+         true},
+        {"progressive AC scan without its table",
+         start + progressive + dcTable + Scan(entropyCoded, 0, 0) + Scan("\x01", 1, 5) + end,
+         false},
+        {"progressive AC scan",
+         start + progressive + dcTable + Scan(entropyCoded, 0, 0) +
+             HuffmanSegment({{0x10, 12, 0}}) + Scan("\x01", 1, 5) + end,
+         true},
+        {"scan header cut short",
+         start + frame + sequentialTables + std::string("\xff\xda\0\x06\x01\x01\0\0", 8), false},
         {"table cut short", start + "\xff\xc4" + Be(12, 2) + std::string(10, '\0') + frame, false},
         {"table past its segment",
          start + "\xff\xc4" + Be(19, 2) + std::string(8, '\0') + "\x09" + std::string(8, '\0') +
