@@ -1,9 +1,12 @@
 #include "audio/sound_emitter.h"
 
 #include "audio/sound_manager.h"
+#include "core/console_log.h"
 #include "core/entity.h"
 #include "core/game.h"
 #include "core/space.h"
+
+#include <algorithm>
 
 namespace Trel {
 
@@ -13,6 +16,25 @@ constexpr const char* emitterTypeName = "SoundEmitter";
 // The layer behind the game's sound manager; null while there is none.
 platform::SoundSystem* Layer() {
     return game && game->sound ? game->sound->studioSystem.get() : nullptr;
+}
+
+// The entity as the emitter's warnings name it.
+std::string Named(const Entity* owner) {
+    return owner ? "Entity " + owner->Described() : "A removed entity";
+}
+
+// The loaded banks, by name, for a message.
+std::string BanksSearched(const SoundManager& sound) {
+    std::vector<std::string> names;
+    for (const auto& [name, bank] : sound.banks)
+        names.push_back("SoundBanks/" + name);
+    if (names.empty())
+        return "no bank is loaded";
+    std::sort(names.begin(), names.end());
+    std::string listed = "searched " + names.front();
+    for (size_t i = 1; i < names.size(); ++i)
+        listed += ", " + names[i];
+    return listed;
 }
 } // namespace
 
@@ -91,8 +113,41 @@ void SoundEmitter::Update(float) {
     previousCue = soundCue;
 }
 
+void SoundEmitter::SetParameter(int32_t index, float value) {
+    if (index >= 0 && static_cast<size_t>(index) < values.size())
+        values[static_cast<size_t>(index)] = value;
+    const EventData* data = handle ? handle->data : nullptr;
+    if ((data && index >= 0 && index < data->parameterCount) || parameterWarned)
+        return;
+    parameterWarned = true;
+    const std::string parameter = "parameter " + std::to_string(index);
+    if (!data) {
+        ConsoleWarning("SoundEmitter.SetParameter",
+                       Named(owner.Get()) +
+                           ": no sound event is loaded yet (an emitter loads "
+                           "its \"soundCue\" at its next update), so " +
+                           parameter + " is not set.");
+        return;
+    }
+    const int count = data->parameterCount;
+    ConsoleWarning(
+        "SoundEmitter.SetParameter",
+        Named(owner.Get()) + ": the event \"" + data->cue + "\" has no " + parameter + "; it has " +
+            (count == 0 ? std::string("none")
+                        : std::to_string(count) + " (0 to " + std::to_string(count - 1) + ")") +
+            ".");
+}
+
 void SoundEmitter::LoadCue(const Entity& owner) {
+    // A cue is looked up in the banks the first time a run asks for it.
+    const bool firstAsked = !game->sound->events.count(soundCue);
     handle = game->sound->CreateEventInstance(soundCue, owner.name);
+    parameterWarned = false;
+    if (firstAsked && handle->data && !handle->data->description && Layer())
+        ConsoleWarning("SoundEmitter: no such sound event",
+                       Named(&owner) + " asks for the cue \"" + soundCue +
+                           "\", which no loaded bank has (" + BanksSearched(*game->sound) +
+                           "); it stays silent.");
     // A parameter scales the volume or pitch, so one no script has set yet
     // starts at its bank's default: at 0 it would silence the event.
     if (handle->data) {

@@ -32,6 +32,10 @@ class SoundEmitter : public SystemComponent<SoundEmitter> {
     // Starts the instance when it is stopped; a playing one goes on.
     void Play();
     void Stop();
+    // The value of the event's parameter `index` from the next update on.
+    // An index outside the values does nothing; one the loaded event does not
+    // have is warned about, once per load.
+    void SetParameter(int32_t index, float value);
 
     ScriptTemplate* ObjectTemplate() override { return &scriptTemplate; }
     // The run's template: the properties and "SetParameter".
@@ -55,6 +59,8 @@ class SoundEmitter : public SystemComponent<SoundEmitter> {
     std::string previousCue;
     // The owner's entry in the sound manager; null until the first load.
     EventHandle* handle = nullptr;
+    // A parameter index was warned about since the last load.
+    bool parameterWarned = false;
 
   private:
     void LoadCue(const Entity& owner);

@@ -91,6 +91,8 @@ void SoundManager::LoadBank(std::string name) {
 EventHandle* SoundManager::CreateEventInstance(std::string cue, std::string ownerName) {
     const auto [event, made] = events.try_emplace(cue);
     EventData& data = event->second;
+    if (made)
+        data.cue = event->first;
     if (made && studioSystem) {
         const std::optional<platform::Guid> id = studioSystem->LookupId(cue);
         data.description = id ? studioSystem->GetEventById(*id) : nullptr;

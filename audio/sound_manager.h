@@ -12,6 +12,8 @@ namespace Trel {
 
 // A cue's event as the sound layer describes it, read once per entry.
 struct EventData {
+    // The cue path it was looked up by.
+    std::string cue;
     int parameterCount = 0;
     std::vector<platform::ParameterDescription> parameters;
     // Null when no loaded bank knows the cue.

@@ -14,6 +14,10 @@ void SkipReport::Skipped(const std::string& what, const std::string& why) const 
     ConsoleError(title_, "In \"" + path_ + "\", skipped " + what + ": " + why);
 }
 
+void SkipReport::Dropped(const std::string& what, const std::string& why) const {
+    ConsoleWarning("Skipped " + what, "In \"" + path_ + "\": " + why);
+}
+
 bool SkipReport::Readable(const Json::Value& value, const std::string& what) const {
     if (value.isObject() || value.isNull())
         return true;
@@ -137,6 +141,14 @@ void ReadGivenProperties(const ComponentType& type, const Json::Value& propertie
             continue;
         PropertyValue value;
         const PropertyKind kind = info.kind;
+        if (type.kind == ComponentKind::User && kind == PropertyKind::Vector) {
+            report.Dropped("the value of property \"" + name + "\" of " + owner,
+                           "a script component keeps no value of a vector property (type 6): "
+                           "the property holds only what the component's own script sets, and "
+                           "is undefined until then. Set it in Create or Initialize, or give "
+                           "the value as two number properties.");
+            continue;
+        }
         if (!report.Guard("property \"" + name + "\" of " + owner,
                           [&, &name = name] { value = ReadPropertyValue(name, kind, given); }))
             continue;

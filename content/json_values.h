@@ -32,6 +32,8 @@ class SkipReport {
     }
 
     void Skipped(const std::string& what, const std::string& why) const;
+    // A warning: `what`, readable, is not kept.
+    void Dropped(const std::string& what, const std::string& why) const;
 
     // Whether keys can be read from value: an object, or null (whose keys
     // all read as absent). Anything else is reported as skipped `what`.
@@ -64,7 +66,9 @@ PropertyValue ReadPropertyValue(const std::string& name, PropertyKind kind,
 // Hands `use` every registered property of the type that the "properties"
 // object gives a value other than null, read by its registered kind. Members
 // naming no property of the type are ignored; a value that cannot be read as
-// its kind is reported and skipped. `owner` names the component in reports.
+// its kind is reported and skipped, and so, with a warning, is a value of a
+// script component's vector property, which holds none. `owner` names the
+// component in reports.
 void ReadGivenProperties(const ComponentType& type, const Json::Value& properties,
                          const SkipReport& report, const std::string& owner,
                          const std::function<void(const PropertyValue&)>& use);

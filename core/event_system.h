@@ -25,8 +25,6 @@ struct Listener {
     // The entity ownerId found when last looked up; while it reads alive it
     // is what a lookup of the id would find again.
     Handlet<Entity> entity;
-    // Whether the callback is a function; a value never changes its type.
-    bool callable = false;
     // Dropped while its list was being walked; taken out of the list once
     // no dispatch of the table is running.
     bool dropped = false;
@@ -51,9 +49,9 @@ class EventSystem {
     EventSystem& operator=(const EventSystem&) = delete;
     ~EventSystem() { Clear(); }
 
-    // Appends a listener to the name's list. An owner that is not an object
-    // adds nothing; one without "owner_id" belongs to entity 0.
-    void Connect(v8::Local<v8::Value> callback, v8::Local<v8::Value> owner,
+    // Appends a listener to the name's list. An owner without "owner_id"
+    // belongs to entity 0.
+    void Connect(v8::Local<v8::Function> callback, v8::Local<v8::Object> owner,
                  const std::string& eventName);
     // Calls the name's listeners in order. Listeners whose entity is gone are
     // dropped uncalled; a listener's error is printed and the next one runs.

@@ -7,6 +7,7 @@
 // in script/ and in the types' binding files.
 namespace v8 {
 class Context;
+class Function;
 class Isolate;
 class Object;
 class ObjectTemplate;

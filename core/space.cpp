@@ -10,21 +10,25 @@ uint32_t lastSpaceSerial = 0;
 } // namespace
 
 Entity& SpaceEntities::Add(Space* space, const std::string& name) {
-    kept_.push_back(static_cast<uint32_t>(slots_.size()));
-    return *slots_.emplace_back(std::make_unique<Entity>(space, name));
+    return *entities_.emplace_back(std::make_unique<Entity>(space, name));
 }
 
 void SpaceEntities::Reclaim() {
     if (destroyedSinceReclaim_ == 0)
         return;
-    std::erase_if(kept_, [this](uint32_t slot) {
-        std::unique_ptr<Entity>& entity = slots_[slot];
+    // Freed one by one in creation order, before the list closes up.
+    std::erase_if(entities_, [](std::unique_ptr<Entity>& entity) {
         if (entity->alive)
             return false;
         entity.reset();
         return true;
     });
     destroyedSinceReclaim_ = 0;
+    // After a crowd is gone its room goes too. Waiting until less than a
+    // quarter is used keeps a space whose numbers rise and fall a little
+    // from copying its list every frame.
+    if (entities_.size() < entities_.capacity() / 4)
+        entities_.shrink_to_fit();
 }
 
 Space::Space(std::string spaceName)

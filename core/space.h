@@ -7,7 +7,6 @@
 #include "core/vector2.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -17,27 +16,30 @@ namespace Trel {
 
 class EventSystem;
 
-// A space's entities, in slots numbered in creation order. Each entity lives
-// on the heap, so its address holds for its whole life however many follow
-// it. A destroyed entity stays whole, marked dead, until the space reclaims
-// it at the start of a frame, when no native code can still be working on
-// it; its slot then keeps only an empty pointer, and no walk reaches it.
+// A space's entities, in creation order. Each entity lives on the heap, so
+// its address holds for its whole life however many follow it. A destroyed
+// entity stays whole, marked dead, until the space reclaims it at the start
+// of a frame, when no native code can still be working on it; the list then
+// closes up over it, so the space holds room for what is alive, not for
+// every entity it ever made.
 class SpaceEntities {
   public:
-    // A new entity in the next slot.
+    // A new entity at the end.
     Entity& Add(Space* space, const std::string& name);
     // The entities not yet reclaimed: the alive ones and those destroyed
     // since the last reclaim.
-    size_t size() const { return kept_.size(); }
-    Entity& At(size_t at) const { return *slots_[kept_[at]]; }
+    size_t size() const { return entities_.size(); }
+    Entity& At(size_t at) const { return *entities_[at]; }
     Entity& operator[](size_t at) const { return At(at); }
     Entity& front() const { return At(0); }
-    Entity& back() const { return At(kept_.size() - 1); }
-    // In slot order.
+    Entity& back() const { return At(entities_.size() - 1); }
+    // In creation order.
     PositionIterator<SpaceEntities, Entity> begin() { return {*this, 0}; }
-    PositionIterator<SpaceEntities, Entity> end() { return {*this, kept_.size()}; }
+    PositionIterator<SpaceEntities, Entity> end() { return {*this, entities_.size()}; }
     PositionIterator<SpaceEntities, const Entity> begin() const { return {*this, 0}; }
-    PositionIterator<SpaceEntities, const Entity> end() const { return {*this, kept_.size()}; }
+    PositionIterator<SpaceEntities, const Entity> end() const { return {*this, entities_.size()}; }
+    // How many entities the list has room for without growing.
+    size_t Room() const { return entities_.capacity(); }
 
     // Called by an entity's destruction.
     void NoteDestroyed() { ++destroyedSinceReclaim_; }
@@ -45,9 +47,7 @@ class SpaceEntities {
     void Reclaim();
 
   private:
-    std::deque<std::unique_ptr<Entity>> slots_;
-    // The slots whose entity is not reclaimed, ascending: what walks visit.
-    std::vector<uint32_t> kept_;
+    std::vector<std::unique_ptr<Entity>> entities_;
     size_t destroyedSinceReclaim_ = 0;
 };
 
@@ -122,7 +122,7 @@ class Space : public Scriptable {
     std::vector<ParallaxLayer> parallaxLayers;
     float parallaxOffset = 0.0f;
     std::shared_ptr<EventSystem> events;
-    // Every entity ever created in the space, in creation order.
+    // The space's entities, in creation order.
     SpaceEntities entities;
     std::unordered_map<std::string, Handlet<Entity>> entitiesByName;
     // The live camera's script object. The camera is copied as a value (the

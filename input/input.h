@@ -76,7 +76,8 @@ class Input {
     static std::array<bool, platform::virtualKeyCount> keys;
     static std::array<bool, platform::virtualKeyCount> previousKeys;
     // Left, right, middle, wheel up, wheel down, as the window's messages
-    // had left them at the latest mouse poll.
+    // had left them at the latest mouse poll; a button clicked since the
+    // poll before reads as down.
     static std::array<bool, mouseEntries> mouseDown;
     static std::array<bool, mouseEntries> previousMouseDown;
     static std::array<ButtonState, mouseEntries> mouseState;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace Trel {
 
@@ -14,6 +15,9 @@ constexpr int64_t maxCellsPerShape = 64;
 // mapping of places to cells finds every pair, so far-flung shapes only
 // crowd the edge cells.
 constexpr double lastCell = 65535.0;
+
+// What FindGroupsMeeting makes of a grouped box.
+enum BoxClass : uint8_t { out, gridded, wide };
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
     return a < b ? (uint64_t{a} << 32) | b : (uint64_t{b} << 32) | a;
@@ -55,31 +59,8 @@ void BroadPhase::FindPairs(std::span<const WorldShape> shapes, std::span<const u
     PairUp(pairs);
 }
 
-void BroadPhase::FindPairs(std::span<const Box> boxes, std::span<const uint8_t> takesPart,
-                           std::vector<Pair>& pairs) {
-    Begin(boxes.size());
-    for (uint32_t i = 0; i < boxes.size(); ++i) {
-        if (!takesPart[i])
-            continue;
-        const Box& box = boxes[i];
-        if (std::isfinite(box.lower.x) && std::isfinite(box.lower.y) &&
-            std::isfinite(box.upper.x) && std::isfinite(box.upper.y))
-            AddBox(i, box.lower, box.upper);
-        else
-            unbounded_.push_back(i);
-    }
-    PairUp(pairs);
-}
-
-void BroadPhase::PairUp(std::vector<Pair>& pairs) {
+void BroadPhase::Grid() {
     const Vector2 origin = origin_;
-    auto meet = [this](uint32_t a, uint32_t b) {
-        const Box& first = boxes_[a];
-        const Box& second = boxes_[b];
-        return first.lower.x <= second.upper.x && second.lower.x <= first.upper.x &&
-               first.lower.y <= second.upper.y && second.lower.y <= first.upper.y;
-    };
-
     // Cells twice the median size: a few large shapes (floors, walls) then
     // span many cells instead of making every cell large.
     double cell = 1.0;
@@ -112,6 +93,10 @@ void BroadPhase::PairUp(std::vector<Pair>& pairs) {
     }
     // Stable on the cell: each cell's shapes stay in ascending index order.
     RadixSort(entries_, spare_, 32);
+}
+
+void BroadPhase::PairUp(std::vector<Pair>& pairs) {
+    Grid();
 
     // Each pair of a cell is taken only in the cell that holds the low corner
     // of the two boxes' overlap, which both boxes cover. Whether boxes meet
@@ -153,11 +138,11 @@ void BroadPhase::PairUp(std::vector<Pair>& pairs) {
     for (size_t k = 0; k < large_.size(); ++k) {
         const uint32_t i = large_[k];
         for (const uint32_t j : small_) {
-            if (meet(i, j))
+            if (Meet(i, j))
                 keys_.push_back(PairKey(i, j));
         }
         for (size_t l = k + 1; l < large_.size(); ++l) {
-            if (meet(i, large_[l]))
+            if (Meet(i, large_[l]))
                 keys_.push_back(PairKey(i, large_[l]));
         }
     }
@@ -174,6 +159,137 @@ void BroadPhase::PairUp(std::vector<Pair>& pairs) {
     pairs.reserve(keys_.size());
     for (const uint64_t key : keys_)
         pairs.emplace_back(static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key));
+}
+
+void BroadPhase::GroupBoxes(std::span<const Box> boxes, std::span<const uint8_t> takesPart,
+                            std::span<const uint32_t> groupStarts) {
+    Begin(boxes.size());
+    groupStarts_.assign(groupStarts.begin(), groupStarts.end());
+    groupOf_.resize(boxes.size());
+    for (uint32_t group = 0; group + 1 < groupStarts.size(); ++group) {
+        std::fill(groupOf_.begin() + groupStarts[group], groupOf_.begin() + groupStarts[group + 1],
+                  group);
+    }
+    class_.assign(boxes.size(), out);
+    for (uint32_t i = 0; i < boxes.size(); ++i) {
+        if (!takesPart[i])
+            continue;
+        const Box& box = boxes[i];
+        if (std::isfinite(box.lower.x) && std::isfinite(box.lower.y) &&
+            std::isfinite(box.upper.x) && std::isfinite(box.upper.y)) {
+            AddBox(i, box.lower, box.upper);
+        } else {
+            boxes_[i] = {{-INFINITY, -INFINITY}, {INFINITY, INFINITY}};
+            unbounded_.push_back(i);
+        }
+    }
+    Grid();
+    for (const uint32_t i : small_)
+        class_[i] = gridded;
+    wide_.resize(large_.size() + unbounded_.size());
+    std::merge(large_.begin(), large_.end(), unbounded_.begin(), unbounded_.end(), wide_.begin());
+    for (const uint32_t i : wide_)
+        class_[i] = wide;
+
+    // Each gridded box's places in the cells, by counting: the starts end
+    // up where the next box's places start, and move back one box.
+    memberStarts_.assign(boxes.size() + 1, 0);
+    for (const uint64_t entry : entries_)
+        ++memberStarts_[static_cast<uint32_t>(entry) + 1];
+    for (size_t i = 1; i < memberStarts_.size(); ++i)
+        memberStarts_[i] += memberStarts_[i - 1];
+    members_.resize(entries_.size());
+    for (uint32_t at = 0; at < entries_.size(); ++at)
+        members_[memberStarts_[static_cast<uint32_t>(entries_[at])]++] = at;
+    std::copy_backward(memberStarts_.begin(), memberStarts_.end() - 1, memberStarts_.end());
+    memberStarts_[0] = 0;
+
+    cellStarts_.resize(entries_.size());
+    for (size_t at = 0; at < entries_.size(); ++at) {
+        const bool cellGoesOn = at > 0 && (entries_[at - 1] >> 32) == (entries_[at] >> 32);
+        cellStarts_[at] = cellGoesOn ? cellStarts_[at - 1] : static_cast<uint32_t>(at);
+    }
+    cellEnds_.resize(entries_.size());
+    runEnds_.resize(entries_.size());
+    for (size_t at = entries_.size(); at-- > 0;) {
+        const bool cellGoesOn =
+            at + 1 < entries_.size() && (entries_[at + 1] >> 32) == (entries_[at] >> 32);
+        cellEnds_[at] = cellGoesOn ? cellEnds_[at + 1] : static_cast<uint32_t>(at + 1);
+        const bool runGoesOn = cellGoesOn && groupOf_[static_cast<uint32_t>(entries_[at + 1])] ==
+                                                 groupOf_[static_cast<uint32_t>(entries_[at])];
+        runEnds_[at] = runGoesOn ? runEnds_[at + 1] : static_cast<uint32_t>(at + 1);
+    }
+    marks_.assign(groupStarts.empty() ? 0 : groupStarts.size() - 1, 0);
+    visit_ = 0;
+}
+
+void BroadPhase::FindGroupsMeeting(uint32_t group, std::vector<uint32_t>& groups) {
+    groups.clear();
+    ++visit_;
+    const auto groupCount = static_cast<uint32_t>(marks_.size());
+    const uint32_t begin = groupStarts_[group];
+    const uint32_t end = groupStarts_[group + 1];
+    const auto boxCount = static_cast<uint32_t>(class_.size());
+    // The group itself counts as found: its boxes are passed over.
+    marks_[group] = visit_;
+    // In a pile every group is found early on, and the search ends there.
+    const auto allFound = [&] { return groups.size() + 1 == groupCount; };
+    for (uint32_t i = begin; i < end && !allFound(); ++i) {
+        if (class_[i] == gridded) {
+            // A cell's entries run by ascending box, so group by group; a
+            // group found is passed over whole.
+            for (uint32_t k = memberStarts_[i]; k < memberStarts_[i + 1]; ++k) {
+                const uint32_t at = members_[k];
+                for (uint32_t next = cellStarts_[at], stop = cellEnds_[at]; next < stop;) {
+                    const auto j = static_cast<uint32_t>(entries_[next]);
+                    const uint32_t other = groupOf_[j];
+                    if (marks_[other] == visit_) {
+                        next = runEnds_[next];
+                    } else if (Meet(i, j)) {
+                        Take(other, groups);
+                        next = runEnds_[next];
+                    } else {
+                        ++next;
+                    }
+                }
+            }
+        } else if (class_[i] == wide) {
+            for (uint32_t j = 0; j < boxCount;) {
+                const uint32_t other = groupOf_[j];
+                if (marks_[other] != visit_ && class_[j] != out && Meet(i, j))
+                    Take(other, groups);
+                j = marks_[other] == visit_ ? groupStarts_[other + 1] : j + 1;
+            }
+        }
+    }
+    // The other groups' wide boxes reach this group's gridded ones only
+    // from here.
+    for (const uint32_t w : wide_) {
+        const uint32_t other = groupOf_[w];
+        if (marks_[other] == visit_ || allFound())
+            continue;
+        for (uint32_t i = begin; i < end; ++i) {
+            if (class_[i] == gridded && Meet(i, w)) {
+                Take(other, groups);
+                break;
+            }
+        }
+    }
+    // Reading the marks in order costs less than sorting once most groups
+    // are found.
+    if (allFound()) {
+        groups.resize(groupCount - 1);
+        std::iota(groups.begin(), groups.begin() + group, 0u);
+        std::iota(groups.begin() + group, groups.end(), group + 1);
+    } else if (groups.size() * 32 >= groupCount) {
+        groups.clear();
+        for (uint32_t other = 0; other < groupCount; ++other) {
+            if (marks_[other] == visit_ && other != group)
+                groups.push_back(other);
+        }
+    } else {
+        std::sort(groups.begin(), groups.end());
+    }
 }
 
 } // namespace Trel

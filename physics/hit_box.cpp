@@ -27,17 +27,7 @@ bool IsFinite(const PlacedHitBox& box) {
 
 bool HitBoxesOverlap(const PlacedHitBox& a, const PlacedHitBox& b) {
     // An endless box would otherwise reach every other.
-    if (!IsFinite(a) || !IsFinite(b))
-        return false;
-    if (a.shape == HitBox::circle && b.shape == HitBox::circle) {
-        const Vector2 between = b.centre - a.centre;
-        const float reach = a.half.x + b.half.x;
-        return Dot(between, between) <= reach * reach;
-    }
-    return b.centre.x - b.half.x <= a.centre.x + a.half.x &&
-           a.centre.x - a.half.x <= b.centre.x + b.half.x &&
-           b.centre.y - b.half.y <= a.centre.y + a.half.y &&
-           a.centre.y - a.half.y <= b.centre.y + b.half.y;
+    return IsFinite(a) && IsFinite(b) && FiniteHitBoxesOverlap(a, b);
 }
 
 } // namespace Trel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/vector2.h"
+#include "physics/vector_math.h"
 
 #include <cstdint>
 
@@ -45,5 +46,19 @@ bool IsFinite(const PlacedHitBox& box);
 // rectangle as the square around it, so it hits past the rectangle's
 // corners too. A box whose place or size is not finite meets nothing.
 bool HitBoxesOverlap(const PlacedHitBox& a, const PlacedHitBox& b);
+
+// The same for boxes known to be finite: inline, for the search that tests
+// piles of them.
+inline bool FiniteHitBoxesOverlap(const PlacedHitBox& a, const PlacedHitBox& b) {
+    if (a.shape == HitBox::circle && b.shape == HitBox::circle) {
+        const Vector2 between = b.centre - a.centre;
+        const float reach = a.half.x + b.half.x;
+        return Dot(between, between) <= reach * reach;
+    }
+    return b.centre.x - b.half.x <= a.centre.x + a.half.x &&
+           a.centre.x - a.half.x <= b.centre.x + b.half.x &&
+           b.centre.y - b.half.y <= a.centre.y + a.half.y &&
+           a.centre.y - a.half.y <= b.centre.y + b.half.y;
+}
 
 } // namespace Trel

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 namespace Trel {
 
@@ -102,39 +101,121 @@ void QueueAllTestOutlines(DebugDraw& draw, ComponentPool<HitBoxManager>& pool) {
     }
 }
 
-// Finds the hits of every live manager's boxes on every other's through the
-// broad phase, and gives each manager the hits a test of every pair would
-// record, in that test's order: by the other manager's slot, then by its own
-// box, then by the other's box, each hit once where it first appears.
+// The distinct pairs of kinds that one manager's boxes meet on another's,
+// in the order they first meet.
+class KindPairs {
+  public:
+    struct Entry {
+        int32_t mine;
+        int32_t theirs;
+    };
+
+    void Clear() {
+        entries.clear();
+        // A new stamp empties the index; the rare wrap really empties it.
+        if (++stamp_ == 0) {
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+            stamp_ = 1;
+        }
+    }
+
+    void Note(int32_t mine, int32_t theirs) {
+        if (Seen(mine, theirs))
+            return;
+        entries.push_back({mine, theirs});
+        if (entries.size() > linearLimit)
+            Index(static_cast<uint32_t>(entries.size() - 1));
+    }
+
+    std::vector<Entry> entries;
+
+  private:
+    struct Slot {
+        uint32_t stamp = 0;
+        uint32_t entry = 0;
+    };
+    // Few kinds are usual and read fastest in a row; hostile data may give
+    // thousands, which an index keeps from costing their square.
+    static constexpr size_t linearLimit = 8;
+
+    size_t Home(Entry entry) const {
+        const uint64_t key =
+            uint64_t{static_cast<uint32_t>(entry.mine)} << 32 | static_cast<uint32_t>(entry.theirs);
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 32) & (slots_.size() - 1);
+    }
+
+    bool Seen(int32_t mine, int32_t theirs) const {
+        if (entries.size() <= linearLimit) {
+            for (const Entry& entry : entries) {
+                if (entry.mine == mine && entry.theirs == theirs)
+                    return true;
+            }
+            return false;
+        }
+        for (size_t at = Home({mine, theirs});; at = (at + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[at];
+            if (slot.stamp != stamp_)
+                return false;
+            const Entry& entry = entries[slot.entry];
+            if (entry.mine == mine && entry.theirs == theirs)
+                return true;
+        }
+    }
+
+    // Enters entry `added` in the index, and the earlier ones when the
+    // index is new to this meeting or grows, at half full.
+    void Index(uint32_t added) {
+        uint32_t from = added;
+        if (entries.size() * 2 > slots_.size()) {
+            slots_.assign(std::max<size_t>(64, slots_.size() * 2), Slot{});
+            from = 0;
+        } else if (added == linearLimit) {
+            from = 0;
+        }
+        for (uint32_t k = from; k <= added; ++k) {
+            size_t at = Home(entries[k]);
+            while (slots_[at].stamp == stamp_)
+                at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = {stamp_, k};
+        }
+    }
+
+    std::vector<Slot> slots_;
+    uint32_t stamp_ = 0;
+};
+
+// Finds the hits of every live manager's boxes on every other's, and gives
+// each manager the hits a test of every pair would record, in that test's
+// order: by the other manager's slot, then by its own box, then by the
+// other's box, each hit once where it first appears. The broad phase names
+// the managers whose boxes may meet, and only their boxes are tested. Nothing
+// is kept per pair of boxes, so a pile costs what the test of every pair
+// costs.
 class HitSearch {
   public:
     void Run(ComponentPool<HitBoxManager>& pool) {
         Place(pool);
-        broadPhase_.FindPairs(bounds_, takesPart_, pairs_);
-        found_.clear();
-        for (const auto& [p, q] : pairs_) {
-            const Placed& a = placed_[p];
-            const Placed& b = placed_[q];
-            if (a.manager == b.manager || !HitBoxesOverlap(a.box, b.box))
-                continue;
-            found_.push_back({a.manager, b.manager, a.index, b.index, {b.id, a.kind, b.kind}});
-            found_.push_back({b.manager, a.manager, b.index, a.index, {a.id, b.kind, a.kind}});
-        }
-        std::sort(found_.begin(), found_.end(), [](const Found& x, const Found& y) {
-            return std::tie(x.manager, x.other, x.mine, x.theirs) <
-                   std::tie(y.manager, y.other, y.mine, y.theirs);
-        });
-        for (size_t begin = 0; begin < found_.size();) {
-            size_t end = begin + 1;
-            while (end < found_.size() && found_[end].manager == found_[begin].manager)
-                ++end;
-            std::vector<HitRecord>& hits = pool[found_[begin].manager].frameHits;
-            MarkRepeats(begin, end);
-            for (size_t k = begin; k < end; ++k) {
-                if (!repeat_[k - begin])
-                    hits.emplace_back(found_[k].hit);
+        broadPhase_.GroupBoxes(bounds_, takesPart_, starts_);
+        for (uint32_t mine = 0; mine < managers_.size(); ++mine) {
+            broadPhase_.FindGroupsMeeting(mine, others_);
+            // Emptied only now, so that the memory of the last frame's hits
+            // is still at hand for this frame's.
+            std::vector<HitRecord>& hits = pool[managers_[mine].slot].frameHits;
+            hits.clear();
+            for (const uint32_t theirs : others_) {
+                kinds_.Clear();
+                // A box that is not finite meets nothing.
+                for (uint32_t a = starts_[mine]; a < starts_[mine + 1]; ++a) {
+                    if (!takesPart_[a])
+                        continue;
+                    for (uint32_t b = starts_[theirs]; b < starts_[theirs + 1]; ++b) {
+                        if (takesPart_[b] && FiniteHitBoxesOverlap(placed_[a].box, placed_[b].box))
+                            kinds_.Note(placed_[a].kind, placed_[b].kind);
+                    }
+                }
+                for (const KindPairs::Entry& entry : kinds_.entries)
+                    hits.emplace_back(Hit{managers_[theirs].id, entry.mine, entry.theirs});
             }
-            begin = end;
         }
     }
 
@@ -142,34 +223,27 @@ class HitSearch {
     struct Placed {
         PlacedHitBox box;
         int32_t kind;
-        int32_t id;
-        uint32_t manager;
-        uint32_t index;
     };
-    struct Found {
-        uint32_t manager;
-        uint32_t other;
-        uint32_t mine;
-        uint32_t theirs;
-        Hit hit;
+    struct Manager {
+        uint32_t slot;
+        int32_t id;
     };
 
-    // Every box of the live managers; each of them lets go of the hits of
-    // the last frame.
+    // Every box of the live managers, manager by manager.
     void Place(ComponentPool<HitBoxManager>& pool) {
         placed_.clear();
         bounds_.clear();
         takesPart_.clear();
+        managers_.clear();
+        starts_.assign(1, 0);
         for (uint32_t slot = 0; slot < pool.size(); ++slot) {
-            HitBoxManager& manager = pool[slot];
-            const Entity* entity = Owning(manager);
+            const Entity* entity = Owning(pool[slot]);
             if (!entity)
                 continue;
-            manager.frameHits.clear();
-            for (uint32_t k = 0; k < manager.boxes.size(); ++k) {
-                const HitBox& box = manager.boxes[k];
+            managers_.push_back({slot, entity->id});
+            for (const HitBox& box : pool[slot].boxes) {
                 const PlacedHitBox at = PlaceHitBox(box, entity->transform);
-                placed_.push_back({at, box.kind, entity->id, slot, k});
+                placed_.push_back({at, box.kind});
                 // A circle's box is widened a little: the circle test squares
                 // its distances, and its rounding must not find a hit the
                 // boxes missed.
@@ -181,34 +255,20 @@ class HitSearch {
                 bounds_.push_back({at.centre - at.half - slack, at.centre + at.half + slack});
                 takesPart_.push_back(IsFinite(at));
             }
+            starts_.push_back(static_cast<uint32_t>(placed_.size()));
         }
-    }
-
-    // Marks in repeat_ the hits of found_[begin, end) that an earlier one of
-    // the range has already given.
-    void MarkRepeats(size_t begin, size_t end) {
-        order_.resize(end - begin);
-        for (uint32_t k = 0; k < order_.size(); ++k)
-            order_[k] = k;
-        const auto key = [&](uint32_t k) {
-            const Hit& hit = found_[begin + k].hit;
-            return std::tie(hit.otherId, hit.myKind, hit.otherKind);
-        };
-        std::stable_sort(order_.begin(), order_.end(),
-                         [&](uint32_t x, uint32_t y) { return key(x) < key(y); });
-        repeat_.assign(order_.size(), 0);
-        for (size_t k = 1; k < order_.size(); ++k)
-            repeat_[order_[k]] = key(order_[k]) == key(order_[k - 1]);
     }
 
     std::vector<Placed> placed_;
     std::vector<BroadPhase::Box> bounds_;
     std::vector<uint8_t> takesPart_;
-    std::vector<BroadPhase::Pair> pairs_;
+    std::vector<Manager> managers_;
+    // Where each live manager's boxes start in placed_, and where the last
+    // one's end.
+    std::vector<uint32_t> starts_;
     BroadPhase broadPhase_;
-    std::vector<Found> found_;
-    std::vector<uint32_t> order_;
-    std::vector<uint8_t> repeat_;
+    std::vector<uint32_t> others_;
+    KindPairs kinds_;
 };
 } // namespace
 

@@ -54,8 +54,10 @@ constexpr int padSlots = 4;
 constexpr int virtualKeyCount = 223;
 
 // The mouse as the window's messages leave it: left, right and middle button
-// down, then a wheel notch up and down. A notch lasts until the flags are
-// read, so every notch is seen by exactly one poll.
+// down, then a wheel notch up and down. A button reads as down while it is
+// down or when it was pressed since the last read, and a notch lasts until
+// the flags are read: a click or a notch between two polls is seen by
+// exactly one poll.
 constexpr int mouseFlagCount = 5;
 using MouseFlags = std::array<bool, mouseFlagCount>;
 

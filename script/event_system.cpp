@@ -52,7 +52,6 @@ int32_t Listener::Invoke(v8::Local<v8::Context> context, v8::Local<v8::Value> da
     // it: nothing of the listener is read after the call.
     const int32_t id = ownerId;
     const v8::Local<v8::Value> function = callback.Get(isolate);
-    const bool callFunction = callable && !function.IsEmpty();
     const v8::Local<v8::Value> receiver = owner.Get(isolate);
 
     game->dispatchStack.push_back(id);
@@ -63,16 +62,11 @@ int32_t Listener::Invoke(v8::Local<v8::Context> context, v8::Local<v8::Value> da
     v8::Local<v8::Value> arguments[] = {entity->ScriptObject(), data};
     if (arguments[0].IsEmpty())
         arguments[0] = v8::Undefined(isolate);
-    if (callFunction) {
+    if (!function.IsEmpty()) {
         // The listener's result means nothing to the engine.
         const v8::MaybeLocal<v8::Value> result =
             function.As<v8::Function>()->Call(context, receiver, 2, arguments);
         (void)result;
-    } else {
-        const std::string text =
-            (function.IsEmpty() ? std::string("undefined") : ToStdString(isolate, function)) +
-            " is not a function";
-        isolate->ThrowException(v8::Exception::TypeError(ScriptString(isolate, text)));
     }
     game->dispatchStack.pop_back();
 
@@ -80,23 +74,19 @@ int32_t Listener::Invoke(v8::Local<v8::Context> context, v8::Local<v8::Value> da
     return after && after->destroyRequested ? after->id : -1;
 }
 
-void EventSystem::Connect(v8::Local<v8::Value> callback, v8::Local<v8::Value> owner,
+void EventSystem::Connect(v8::Local<v8::Function> callback, v8::Local<v8::Object> owner,
                           const std::string& eventName) {
     v8::Isolate* isolate = scriptIsolate;
     ScriptEntry entry(isolate);
-    if (owner.IsEmpty() || !owner->IsObject())
-        return;
     v8::Local<v8::Value> idValue;
-    if (!owner.As<v8::Object>()
-             ->Get(isolate->GetCurrentContext(), ScriptString(isolate, "owner_id"))
+    if (!owner->Get(isolate->GetCurrentContext(), ScriptString(isolate, "owner_id"))
              .ToLocal(&idValue))
         return; // the getter threw; the exception reaches the connecting script
     Listener listener;
     listener.ownerId = ToInt32(isolate, idValue);
     listener.entity = game->FindEntityByID(listener.ownerId);
-    listener.callback.Set(isolate, callback);
-    listener.callable = !callback.IsEmpty() && callback->IsFunction();
-    listener.owner.Set(isolate, owner);
+    listener.callback.Set(isolate, callback.As<v8::Value>());
+    listener.owner.Set(isolate, owner.As<v8::Value>());
     lists_[eventName].push_back(std::move(listener));
 }
 

@@ -29,41 +29,87 @@ void ReturnEntity(const Method& info, Entity* entity) {
         ReturnObject(info, entity->ScriptObject());
 }
 
+// An argument as a report names it, without running any conversion of the
+// script's own.
+std::string Described(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+    if (value->IsString())
+        return "\"" + ToStdString(isolate, value) + "\"";
+    if (value->IsFunction())
+        return "a function";
+    if (value->IsSymbol())
+        return "a symbol";
+    if (value->IsObject())
+        return Entity::scriptTemplate.type.Owns(value) ? "an entity's object" : "an object";
+    return ToStdString(isolate, value);
+}
+
 void Connect(const Method& info) {
     v8::Isolate* isolate = info.GetIsolate();
     ScriptEntry entry(info);
     const std::string kind = ToStdString(isolate, info[1]);
     const std::string eventName = ToStdString(isolate, info[2]);
+    // A mistake is named at the call and connects nothing: a listener made of
+    // misplaced arguments would fail only later, at every dispatch, far from
+    // the line that made it.
+    const std::string title =
+        info[2]->IsString() ? "Trel.Connect(" + eventName + ") Error: " : "Trel.Connect Error: ";
+    const auto refuse = [&](const std::string& what) {
+        ReportScriptMistake(isolate, title, what + "; nothing is connected.");
+    };
     const v8::Local<v8::Value> owner = info[0];
     const v8::Local<v8::Value> target = info[3];
     const ScriptType& entityType = Entity::scriptTemplate.type;
-    if (kind == "game") {
-        // Any engine object will do as the target; only the owner matters.
-        if (IsEngineObject(target))
-            game->events->Connect(info[4], owner, eventName);
-    } else if (kind == "space") {
-        if (!entityType.Owns(target))
-            return;
-        // Named by the fifth argument, or else the target's own; the
-        // callback is the sixth either way.
-        const bool named = info[4]->IsString();
-        const std::string spaceName = named ? ToStdString(isolate, info[4]) : std::string();
+    const bool forGame = kind == "game";
+    const bool forSpace = kind == "space";
+    if (!owner->IsObject())
+        return refuse("the owner (first argument) is " + Described(isolate, owner) +
+                      ", not an object");
+    if (!forGame && !forSpace && kind != "entity")
+        return refuse("the kind (second argument) is " + Described(isolate, info[1]) +
+                      ", not \"game\", \"space\" or \"entity\"");
+    // Any engine object will do as a game listener's target; only the owner
+    // matters.
+    if (forGame ? !IsEngineObject(target) : !entityType.Owns(target))
+        return refuse(
+            "the target (fourth argument) is " + Described(isolate, target) + ", not " +
+            (forGame ? "an engine object (an entity's object will do)" : "an entity's object"));
+    // A space's listener comes after the space's name, or a null for the
+    // target's own space.
+    const v8::Local<v8::Value> listener = info[forSpace ? 5 : 4];
+    if (!listener->IsFunction())
+        return refuse("the listener (" + std::string(forSpace ? "sixth" : "fifth") +
+                      " argument) is " + Described(isolate, listener) + ", not a function; " +
+                      (forSpace ? "a \"space\" connection takes the space's name, or null for "
+                                  "the target's own space, fifth and the listener sixth"
+                                : (forGame ? "a \"game\"" : "an \"entity\"") +
+                                      std::string(" connection takes the listener fifth")));
+    const v8::Local<v8::Function> callback = listener.As<v8::Function>();
+    if (forGame) {
+        game->events->Connect(callback, owner.As<v8::Object>(), eventName);
+    } else if (forSpace) {
         Space* space = nullptr;
-        if (named) {
+        if (info[4]->IsString()) {
+            const std::string spaceName = ToStdString(isolate, info[4]);
             space = game->FindSpaceByName(spaceName);
+            // Entities are initialised as their space is built, so a space
+            // listed later in the level is not there yet.
+            if (!space)
+                return refuse("the space's name (fifth argument) \"" + spaceName +
+                              "\" names no space (yet: a level makes its spaces in the "
+                              "order it lists them)");
         } else if (Entity* entity = CellOf<Entity>(target, entityType).Get()) {
             space = entity->space;
         }
         if (space && space->events)
-            space->events->Connect(info[5], owner, eventName);
-    } else if (kind == "entity") {
+            space->events->Connect(callback, owner.As<v8::Object>(), eventName);
+    } else {
         Entity* entity = CellOf<Entity>(target, entityType).Get();
         if (!entity || !entity->events)
             return;
         // Reading the owner's id can run script that destroys the entity,
         // which lets go of its table; the listener then goes with it.
         const std::shared_ptr<EventSystem> events = entity->events;
-        events->Connect(info[4], owner, eventName);
+        events->Connect(callback, owner.As<v8::Object>(), eventName);
     }
 }
 

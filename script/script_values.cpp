@@ -163,12 +163,14 @@ v8::MaybeLocal<v8::Object> ScriptPoint(v8::Local<v8::Context> context, Vector2 p
     return made;
 }
 
-bool ReportScriptError(v8::Isolate* isolate, const v8::TryCatch& caught, const std::string& title) {
-    const v8::Local<v8::Message> message = caught.Message();
-    if (message.IsEmpty())
-        return false;
+namespace {
+// An error entry with `title` and `text`, then in light red where the message
+// points: the script's resource name, ", Line Number <n> : " and the source
+// line.
+void PrintScriptReport(v8::Isolate* isolate, v8::Local<v8::Message> message,
+                       const std::string& title, const std::string& text) {
     const v8::Local<v8::Context> context = isolate->GetCurrentContext();
-    ConsoleError(title, ToStdString(isolate, caught.Exception()));
+    ConsoleError(title, text);
     ConsolePrint(ToStdString(isolate, message->GetScriptResourceName()), ConsoleColor::lightRed,
                  ConsoleColor::black);
     const int line = message->GetLineNumber(context).FromMaybe(0);
@@ -178,7 +180,24 @@ bool ReportScriptError(v8::Isolate* isolate, const v8::TryCatch& caught, const s
     const std::string sourceLine =
         message->GetSourceLine(context).ToLocal(&source) ? ToStdString(isolate, source) : "";
     ConsolePrintLine(sourceLine, ConsoleColor::lightRed, ConsoleColor::black);
+}
+} // namespace
+
+bool ReportScriptError(v8::Isolate* isolate, const v8::TryCatch& caught, const std::string& title) {
+    const v8::Local<v8::Message> message = caught.Message();
+    if (message.IsEmpty())
+        return false;
+    PrintScriptReport(isolate, message, title, ToStdString(isolate, caught.Exception()));
     return true;
+}
+
+void ReportScriptMistake(v8::Isolate* isolate, const std::string& title, const std::string& text) {
+    // A type error made here, not thrown, carries the stack of the script
+    // that is calling the engine: its top frame is the call.
+    const v8::Local<v8::Value> error = v8::Exception::TypeError(ScriptString(isolate, text));
+    const v8::Local<v8::Message> message = v8::Exception::CreateMessage(isolate, error);
+    // Written out here: the error's own toString is the script's to replace.
+    PrintScriptReport(isolate, message, title, "TypeError: " + text);
 }
 
 } // namespace Trel

@@ -59,4 +59,9 @@ void SetMethod(v8::Local<v8::Context> context, v8::Local<v8::Object> object, con
 // prints nothing. Returns whether anything was printed.
 bool ReportScriptError(v8::Isolate* isolate, const v8::TryCatch& caught, const std::string& title);
 
+// Prints, the same way, a mistake a script made in its call of the engine,
+// at the place of that call: the text is the message, as a TypeError's. Call
+// it only from a callback a script is running.
+void ReportScriptMistake(v8::Isolate* isolate, const std::string& title, const std::string& text);
+
 } // namespace Trel

@@ -9,23 +9,22 @@ ScriptTemplate SoundEmitter::scriptTemplate("SoundEmitter");
 
 namespace {
 // "SetParameter"(index, value): the value of the event's parameter from the
-// next update on; an index outside the event's parameters does nothing.
-void SetParameter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+// next update on.
+void CallSetParameter(const v8::FunctionCallbackInfo<v8::Value>& info) {
     v8::Isolate* isolate = info.GetIsolate();
     const ScriptCall<ComponentIn<SoundEmitter>> call(info);
     const int32_t index = ToInt32(isolate, info[0]);
     const float value = ToFloat(isolate, info[1]);
     // The conversions may have run script that removed the component.
-    SoundEmitter* emitter = call.Receiver();
-    if (emitter && index >= 0 && static_cast<size_t>(index) < emitter->values.size())
-        emitter->values[static_cast<size_t>(index)] = value;
+    if (SoundEmitter* emitter = call.Receiver())
+        emitter->SetParameter(index, value);
 }
 } // namespace
 
 void SoundEmitter::BindScript(v8::Isolate* isolate) {
     ScriptEntry entry(isolate, ScriptEntry::Context::Skip);
     const v8::Local<v8::ObjectTemplate> made = scriptTemplate.Build(isolate);
-    AddMethods(made, {{"SetParameter", SetParameter}});
+    AddMethods(made, {{"SetParameter", CallSetParameter}});
     BindProperties(made, scriptTemplate.type);
 }
 

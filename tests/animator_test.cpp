@@ -43,6 +43,7 @@ Animation MakeAnimation(const std::string& name, bool looping, std::vector<float
 // Animators on entities of the space "main", over the animations:
 //   Loop4  looping, 4 frames of 0.1 s      Once3  3 frames of 0.1 s
 //   Next   2 frames of 0.2 s               Zero   looping, 0, -1 and 0 s
+//   Still  looping, 1 frame of 0 s         Flash  1 frame of 0 s
 //   Empty  no frames
 // with every frame's image in the image map. A global `animator(id)` gives
 // the entity's animator object.
@@ -59,6 +60,8 @@ struct AnimatorWorld : testing::EventWorld {
         Add(MakeAnimation("Once3", false, {0.1f, 0.1f, 0.1f}));
         Add(MakeAnimation("Next", false, {0.2f, 0.2f}));
         Add(MakeAnimation("Zero", true, {0.0f, -1.0f, 0.0f}));
+        Add(MakeAnimation("Still", true, {0.0f}));
+        Add(MakeAnimation("Flash", false, {0.0f}));
         Add(MakeAnimation("Empty", false, {}));
         SetGlobalFunction(
             "animator",
@@ -127,6 +130,15 @@ TEST_F(AnimatorWorld, TheQueueMovesThroughFramesAndAnimationsByTheirDurations) {
          false,
          2},
         {"frames lasting no time return", {"Zero"}, {0.1f, 0.1f}, 0, 0.0f, false, 1},
+        // Its one frame is its first and its last: resting there is no end.
+        {"a looping frame lasting no time never finishes",
+         {"Still"},
+         {0.1f, 0.1f},
+         0,
+         0.0f,
+         false,
+         1},
+        {"a frame lasting no time finishes at once", {"Flash"}, {0.1f}, 0, 0.0f, true, 1},
         {"an unknown name plays nothing", {"Nope"}, {0.1f, 0.1f}, 0, 0.0f, true, 1},
         {"an animation without frames plays nothing", {"Empty"}, {0.1f}, 0, 0.0f, true, 1},
         {"an unknown name gives way to the next",

@@ -155,26 +155,32 @@ struct Shaking : ::testing::Test {
 TEST_F(Shaking, AShakeFadesOverItsDurationAndNeverDropsTheView) {
     camera.Shake(1.0f, 0.5f, 2.0f);
     EXPECT_EQ(camera.rotationIntensity, Camera::defaultRotationIntensity);
-    for (uint32_t seed : {1u, 12345u, 77u, 4000000000u}) {
-        platform::randomGenerator.state = seed;
-        platform::RandomGenerator expected{seed};
-        camera.shakeTime = 0.0f;
-        camera.Update(0.25f);
-        // Halfway: half the displacement, a size change within half of half
-        // the size amplitude either way, a rotation within 0.025 / 2 / 2.
-        const float length = std::hypot(camera.shakeOffset.x, camera.shakeOffset.y);
-        EXPECT_NEAR(length, 0.5f, 1e-6f) << seed;
-        EXPECT_GE(camera.shakeOffset.y, 0.0f) << seed;
-        EXPECT_LE(std::fabs(camera.shakeSize), 0.5f) << seed;
-        EXPECT_LE(std::fabs(camera.shakeRotation), 0.00625f) << seed;
-        // Three draws a frame from the shared generator.
-        for (int draw = 0; draw < 3; ++draw)
-            expected.Next();
-        EXPECT_EQ(platform::randomGenerator.state, expected.state) << seed;
-        // The amplitudes the shake started from stay.
-        EXPECT_EQ(camera.intensity, 1.0f);
-        EXPECT_EQ(camera.sizeIntensity, 2.0f);
+    // At a tenth of the way the shake is nearly whole, at four fifths nearly
+    // gone: the displacement is 1 - elapsed / duration, the size change
+    // within that either way, the rotation within 0.025 / 2 of it.
+    for (const float elapsed : {0.05f, 0.125f, 0.25f, 0.4f}) {
+        const float left = 1.0f - elapsed / 0.5f;
+        for (uint32_t seed : {1u, 12345u, 77u, 4000000000u}) {
+            platform::randomGenerator.state = seed;
+            platform::RandomGenerator expected{seed};
+            camera.shakeTime = 0.0f;
+            camera.Update(elapsed);
+            const float length = std::hypot(camera.shakeOffset.x, camera.shakeOffset.y);
+            EXPECT_NEAR(length, left, 1e-6f) << elapsed << " " << seed;
+            EXPECT_GE(camera.shakeOffset.y, 0.0f) << elapsed << " " << seed;
+            EXPECT_LE(std::fabs(camera.shakeSize), left + 1e-6f) << elapsed << " " << seed;
+            EXPECT_LE(std::fabs(camera.shakeRotation), 0.0125f * left + 1e-7f)
+                << elapsed << " " << seed;
+            // Three draws a frame from the shared generator.
+            for (int draw = 0; draw < 3; ++draw)
+                expected.Next();
+            EXPECT_EQ(platform::randomGenerator.state, expected.state) << seed;
+            // The amplitudes the shake started from stay.
+            EXPECT_EQ(camera.intensity, 1.0f);
+            EXPECT_EQ(camera.sizeIntensity, 2.0f);
+        }
     }
+    camera.shakeTime = 0.25f;
     camera.Update(0.25f);
     EXPECT_EQ(camera.shakeOffset.x, 0.0f);
     EXPECT_EQ(camera.shakeOffset.y, 0.0f);
@@ -185,12 +191,13 @@ TEST_F(Shaking, AShakeFadesOverItsDurationAndNeverDropsTheView) {
 
 TEST_F(Shaking, AStoppedClockRedrawsTheShakeAtTheSameAmplitude) {
     camera.Shake(2.0f, 1.0f, 0.0f, 0.0f);
-    camera.Update(0.5f);
+    camera.Update(0.75f);
     for (int frame = 0; frame < 3; ++frame) {
         const uint32_t before = platform::randomGenerator.state;
         camera.Update(0.0f);
         EXPECT_NE(platform::randomGenerator.state, before);
-        EXPECT_NEAR(std::hypot(camera.shakeOffset.x, camera.shakeOffset.y), 1.0f, 1e-6f);
+        // A quarter of the way left: a quarter of the displacement.
+        EXPECT_NEAR(std::hypot(camera.shakeOffset.x, camera.shakeOffset.y), 0.5f, 1e-6f);
         EXPECT_EQ(camera.shakeSize, 0.0f);
         EXPECT_EQ(camera.shakeRotation, 0.0f);
     }

@@ -137,6 +137,27 @@ TEST_F(Clicking, PressHoldAndReleaseOverTheEntityOrAwayFromIt) {
     }
 }
 
+// A click shorter than a frame (a touchpad tap) goes down and up between two
+// polls: the entity still reads it as pressed, then released over it, the
+// editor still selects with it and prints the position for it.
+TEST_F(Clicking, AClickBetweenTwoFramesIsPressedThenReleasedOverTheEntity) {
+    Entity& entity = Make(0.0f, 0.0f);
+    testing::ConsoleCapture capture;
+    for (const size_t button : {0, 1, 2}) {
+        t.input.devices.clicked[button] = true;
+        std::vector<int> states;
+        for (int frame = 0; frame < 3; ++frame) {
+            Frame(none);
+            states.push_back(entity.clickable.states[button]);
+        }
+        EXPECT_EQ(states, (std::vector<int>{ButtonPressed, ButtonReleased, ButtonUp})) << button;
+        EXPECT_FALSE(ClickResolver::captured[button]) << button;
+    }
+    EXPECT_EQ(t.game->editorCursor->selectedId, entity.id);
+    EXPECT_EQ(capture.console.text, "[9]Mouse position in main space is \n[7]"
+                                    "[13]x : 0.0000 \n[7][13]y : 0.0000 \n[7]");
+}
+
 TEST_F(Clicking, TheWinnerTakesEveryEntrysStateAndKeepsItAfterTheCursorLeaves) {
     Make(5.0f, 0.0f); // pressed, away from the one under test
     PointAt(5.0f, 0.0f);

@@ -54,8 +54,12 @@ struct EventWorld : ScriptWorld {
 
     static void ConnectCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
         EventWorld& world = DataOf<EventWorld>(info);
+        // As the game object's Connect, which refuses the others.
+        if (!info[4]->IsFunction() || !info[3]->IsObject())
+            return;
         if (EventSystem* table = world.TableOf(info[0], info[1]))
-            table->Connect(info[4], info[3], ToStdString(world.isolate, info[2]));
+            table->Connect(info[4].As<v8::Function>(), info[3].As<v8::Object>(),
+                           ToStdString(world.isolate, info[2]));
     }
     static void DispatchCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
         EventWorld& world = DataOf<EventWorld>(info);

@@ -11,23 +11,6 @@ namespace {
 
 using Events = testing::EventWorld;
 
-// The console's text without its colour markers.
-std::string Plain(const std::string& recorded) {
-    std::string plain;
-    for (size_t at = 0; at < recorded.size(); ++at) {
-        if (recorded[at] == '[') {
-            const size_t close = recorded.find(']', at);
-            if (close != std::string::npos &&
-                recorded.find_first_not_of("0123456789", at + 1) == close && close > at + 1) {
-                at = close;
-                continue;
-            }
-        }
-        plain += recorded[at];
-    }
-    return plain;
-}
-
 TEST_F(Events, ListenersRunInConnectionOrderWithOwnerAsReceiver) {
     const Entity& hero = NewEntity("hero");
     NewEntity("crate");
@@ -184,19 +167,16 @@ TEST_F(Events, ListenerErrorsArePrintedAndTheNextListenerRuns) {
     testing::ConsoleCapture capture;
     Run(R"(
         connect("space", 0, "on%s%n", {owner_id: 0}, function () { throw new Error("bad %s %n"); });
-        connect("space", 0, "on%s%n", {owner_id: 0}, undefined);
         connect("space", 0, "on%s%n", {owner_id: 0}, function () { log.push("ran"); });
         dispatch("space", 0, "on%s%n");
         dispatch("space", 0, "on%s%n");
     )");
     EXPECT_EQ(Run("log.join()"), "ran,ran");
-    const std::string out = Plain(capture.console.text);
+    const std::string out = testing::Plain(capture.console.text);
     EXPECT_NE(out.find("Event(on%s%n) Error: "), std::string::npos);
     EXPECT_NE(out.find("Error: bad %s %n"), std::string::npos);
     EXPECT_NE(out.find("test.js, Line Number 2 : "), std::string::npos);
-    EXPECT_NE(out.find("TypeError: undefined is not a function"), std::string::npos);
-    // A callback that is not a function stays connected.
-    EXPECT_EQ(space->events->ListenerCount("on%s%n"), 3u);
+    EXPECT_EQ(space->events->ListenerCount("on%s%n"), 2u);
 }
 
 TEST_F(Events, TracesFollowTheDebugMessageSetting) {
@@ -219,7 +199,7 @@ TEST_F(Events, TracesFollowTheDebugMessageSetting) {
         testing::ConsoleCapture capture;
         t.game->debugMessageSetting = c.setting;
         Run(std::string("dispatch('space', 0, '") + c.event + "');");
-        const std::string out = Plain(capture.console.text);
+        const std::string out = testing::Plain(capture.console.text);
         if (c.traced) {
             EXPECT_EQ(out, header + "Event dispatching to alpha\nEvent dispatching to beta\n");
         } else {

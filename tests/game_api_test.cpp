@@ -9,6 +9,7 @@
 #include "input/input.h"
 #include "physics/collision_table.h"
 #include "platform/null/null_window.h"
+#include "recording_console.h"
 #include "script_fixture.h"
 #include "sound_fixture.h"
 
@@ -188,7 +189,8 @@ TEST_F(GameApiWorld, ConnectPutsTheListenerInTheTableTheKindNames) {
         {"Trel.Connect(owner, 'entity', 'e', {}, f)", nullptr},
         {"Trel.Connect(owner, 'space', 'e', hero, 'hud', f)", "hud"},
         {"Trel.Connect(owner, 'space', 'e', gone, 'hud', f)", "hud"},
-        {"Trel.Connect(owner, 'space', 'e', hero, f)", "main"},
+        {"Trel.Connect(owner, 'space', 'e', hero, null, f)", "main"},
+        {"Trel.Connect(owner, 'space', 'e', hero, f)", nullptr},
         {"Trel.Connect(owner, 'space', 'e', gone, f)", nullptr},
         {"Trel.Connect(owner, 'space', 'e', hero, 'nowhere', f)", nullptr},
         {"Trel.Connect(owner, 'space', 'e', {}, 'hud', f)", nullptr},
@@ -212,6 +214,64 @@ TEST_F(GameApiWorld, ConnectPutsTheListenerInTheTableTheKindNames) {
     }
 }
 
+TEST_F(GameApiWorld, AConnectThatCannotMakeAListenerNamesTheWrongArgumentAtItsLine) {
+    const struct {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        // Five arguments where a space's listener needs six.
+        {"Trel.Connect(owner, 'space', 'onLogicUpdate', hero, f)",
+         "the listener (sixth argument) is undefined, not a function; a \"space\" connection "
+         "takes the space's name, or null for the target's own space, fifth and the listener "
+         "sixth"},
+        {"Trel.Connect(owner, 'entity', 'onHitStart', hero, null, f)",
+         "the listener (fifth argument) is null, not a function; an \"entity\" connection takes "
+         "the listener fifth"},
+        {"Trel.Connect(owner, 'game', 'onWin', hero)",
+         "the listener (fifth argument) is undefined, not a function; a \"game\" connection "
+         "takes the listener fifth"},
+        {"Trel.Connect(owner, 'onLogicUpdate', 'space', hero, null, f)",
+         "the kind (second argument) is \"onLogicUpdate\", not \"game\", \"space\" or "
+         "\"entity\""},
+        {"Trel.Connect('space', 'onLogicUpdate', hero, null, f)",
+         "the owner (first argument) is \"space\", not an object"},
+        {"Trel.Connect(owner, 'entity', 'e', f, hero)",
+         "the target (fourth argument) is a function, not an entity's object"},
+        {"Trel.Connect(owner, 'space', 'e', 3, null, f)",
+         "the target (fourth argument) is 3, not an entity's object"},
+        {"Trel.Connect(owner, 'game', 'e', {}, f)",
+         "the target (fourth argument) is an object, not an engine object (an entity's object "
+         "will do)"},
+        {"Trel.Connect(owner, 'space', 'e', hero, 'hdu', f)",
+         "the space's name (fifth argument) \"hdu\" names no space (yet: a level makes its spaces "
+         "in the order it lists them)"},
+    };
+    Entity& hero = *t.game->entitiesById.at(0).Get();
+    EventSystem* tables[] = {t.game->events.get(), space->events.get(), hud->events.get(),
+                             hero.events.get()};
+    for (const auto& c : cases) {
+        testing::ConsoleCapture capture;
+        capture.console.width = 0;
+        EXPECT_EQ(Run(std::string("var a = 1;\n\n") + c.call), "undefined") << c.call;
+        const std::string out = testing::Plain(capture.console.text);
+        EXPECT_EQ(testing::Count(out, " Error: "), 1) << out;
+        EXPECT_NE(out.find(std::string("TypeError: ") + c.message + "; nothing is connected."),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find(std::string("test.js, Line Number 3 : ") + c.call), std::string::npos)
+            << out;
+        for (EventSystem* table : tables)
+            for (const char* event : {"onLogicUpdate", "onHitStart", "onWin", "e"})
+                EXPECT_EQ(table->ListenerCount(event), 0u) << c.call;
+    }
+    // The title names the event, when the third argument is a name.
+    testing::ConsoleCapture capture;
+    Run("Trel.Connect(owner, 'space', 'onLogicUpdate', hero, f);"
+        "Trel.Connect('space', 'onLogicUpdate', hero, null, f)");
+    EXPECT_EQ(testing::Count(capture.console.text, " Trel.Connect(onLogicUpdate) Error: "), 1);
+    EXPECT_EQ(testing::Count(capture.console.text, " Trel.Connect Error: "), 1);
+}
+
 TEST_F(GameApiWorld, AnOwnerWhoseIdDestroysTheTargetEntityAddsNothing) {
     // Reading "owner_id" runs the owner's getter, which ends the entity whose
     // table the listener was meant for.
@@ -227,7 +287,7 @@ TEST_F(GameApiWorld, GameWideEventsReachTheirListenersAtOnce) {
     Run("Trel.Connect({owner_id: 1, tag: 'g'}, 'game', 'ping', hero, function (e, d) {"
         "  log.push(this.tag + d + (e === crate)); });"
         // A "space" connect without a space name takes the sixth argument,
-        // here none: the listener has nothing to call.
+        // here none: nothing is connected.
         "Trel.Connect(owner, 'space', 'onLogicUpdate', hero, function () { log.push('x'); });");
     EXPECT_EQ(Run("Trel.DispatchEvent('ping', 5); Trel.DispatchEvent('ping'); log.join()"),
               "g5true,gundefinedtrue");

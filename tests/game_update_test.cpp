@@ -92,7 +92,8 @@ TEST_F(SpaceScripts, EachSpaceGetsItsLogicAndFrameUpdatesInListOrder) {
         const auto get = [&](const char* name) {
             return global->Get(entry.Entered(), ScriptString(isolate, name)).ToLocalChecked();
         };
-        hud.events->Connect(get("hudFrame"), get("hudOwner"), "onFrameUpdate");
+        hud.events->Connect(get("hudFrame").As<v8::Function>(), get("hudOwner").As<v8::Object>(),
+                            "onFrameUpdate");
     }
     stepAccumulator = 0.0f;
     t.game->Update(0.25f);

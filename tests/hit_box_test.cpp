@@ -212,33 +212,56 @@ TEST_F(HitWorld, ABoxTheAnimatorBringsHitsInTheFrameItComes) {
 
 TEST_F(HitWorld, TheFramesHitsAreThoseOfTestingEveryPairInTheirOrder) {
     // Crowds on a coarse grid, so that boxes touch, cross cells and repeat
-    // each other's kinds; scales mirror, shrink and grow; a few managers are
-    // gone or hold nothing.
+    // each other's kinds, small and large; piles of managers on one point; a few managers
+    // stacking many boxes of many kinds on one point. Scales mirror, shrink
+    // and grow; a few managers are gone or hold nothing; some boxes reach
+    // across the crowd or past what a float holds.
+    enum Layout { grid, farGrid, crowd, pile, stack, layouts };
     std::mt19937 random(38);
     const auto pick = [&](int below) { return static_cast<int>(random() % below); };
-    for (int scene = 0; scene < 20; ++scene) {
+    for (int scene = 0; scene < 25; ++scene) {
         SCOPED_TRACE(scene);
+        const auto layout = static_cast<Layout>(scene % layouts);
+        const int managers = layout == stack ? 8 : layout == crowd ? 400 : 60;
+        const int places = layout == crowd ? 40 : 12;
         const auto named = [&](int n) { return space->FindEntityByName("e" + std::to_string(n)); };
-        for (int n = 0; n < 60; ++n) {
+        for (int n = 0; n < managers; ++n) {
             std::vector<HitBox> boxes;
-            for (int k = pick(4); k > 0; --k) {
+            // In a pile every manager has a box, so that one may meet all.
+            const int count = layout == stack  ? 1 + pick(40)
+                              : layout == pile ? 1 + pick(3)
+                                               : pick(4);
+            for (int k = count; k > 0; --k) {
                 const Vector2 offset{0.5f * pick(3) - 0.5f, 0.5f * pick(3) - 0.5f};
                 const float size = 0.25f * (1 + pick(4));
-                boxes.push_back(pick(2) ? Rect(offset, {size, 0.25f * (1 + pick(4))}, pick(3))
-                                        : Circle(offset, size, pick(3)));
+                const int32_t kind = pick(layout == stack ? 6 : 3);
+                boxes.push_back(pick(2) ? Rect(offset, {size, 0.25f * (1 + pick(4))}, kind)
+                                        : Circle(offset, size, kind));
             }
-            Entity& entity =
-                Make("e" + std::to_string(n),
-                     {0.5f * pick(12), 0.5f * pick(12) + (scene % 2 ? 1e4f : 0)}, boxes);
+            if (pick(20) == 0)
+                boxes.push_back(Rect({0, 0}, {30, 0.5f}, pick(3)));
+            Vector2 at{0.5f * pick(places), 0.5f * pick(places) + (layout == farGrid ? 1e4f : 0)};
+            if (layout == pile || layout == stack)
+                at = {3 + 0.01f * pick(3), 3};
+            if (pick(30) == 0) {
+                // Its box's bounds reach past the largest float.
+                at.x = 3e38f;
+                boxes.push_back(Rect({0, 0}, {3e38f, 1}, 1));
+            }
+            Entity& entity = Make("e" + std::to_string(n), at, boxes);
             const float scales[] = {1, -1, 0.5f, 2, 0};
             entity.transform.scale = {scales[pick(5)], scales[pick(5)]};
         }
         for (int k = 0; k < 5; ++k) {
-            if (Entity* gone = named(pick(60)).Get())
+            if (Entity* gone = named(pick(managers)).Get())
                 gone->Destroy();
         }
         HitBoxManager::DetectHits();
         const std::vector<std::vector<Hit>> wanted = AllPairsHits();
+        size_t hits = 0;
+        for (const std::vector<Hit>& some : wanted)
+            hits += some.size();
+        EXPECT_GT(hits, 0u) << "a scene without hits shows nothing";
         size_t slot = 0;
         for (const HitBoxManager& manager : HitBoxManager::Pool()) {
             if (manager.alive && manager.owner.Get()) {
@@ -247,7 +270,7 @@ TEST_F(HitWorld, TheFramesHitsAreThoseOfTestingEveryPairInTheirOrder) {
             }
             ++slot;
         }
-        for (int n = 0; n < 60; ++n) {
+        for (int n = 0; n < managers; ++n) {
             if (Entity* entity = named(n).Get())
                 entity->Destroy();
         }

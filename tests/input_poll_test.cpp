@@ -16,34 +16,37 @@ using InputPoll = InputTest;
 
 constexpr int keyX = 88;
 
+// A key and a mouse button read alike: a press and release between two polls
+// is pressed at the first poll after it and released at the next.
 TEST_F(InputPoll, KeysAndMouseButtonsCodeEachSampleAgainstThePollBefore) {
     struct Sample {
         bool down;
         bool tapped; // pressed and let go since the poll before
-        ButtonState key;
-        ButtonState mouse;
+        ButtonState state;
     };
-    // The mouse flag has no tap, so a tapped sample reads as up for it.
     const std::vector<Sample> samples = {
-        {false, false, ButtonUp, ButtonUp},
-        {true, false, ButtonPressed, ButtonPressed},
-        {true, false, ButtonHeld, ButtonHeld},
-        {true, false, ButtonHeld, ButtonHeld},
-        {false, false, ButtonReleased, ButtonReleased},
-        {false, false, ButtonUp, ButtonUp},
-        {false, true, ButtonPressed, ButtonUp},
-        {false, false, ButtonReleased, ButtonUp},
-        {false, true, ButtonPressed, ButtonUp},
-        {true, true, ButtonHeld, ButtonPressed},
+        {false, false, ButtonUp},     {true, false, ButtonPressed},   {true, false, ButtonHeld},
+        {true, false, ButtonHeld},    {false, false, ButtonReleased}, {false, false, ButtonUp},
+        {false, true, ButtonPressed}, {false, false, ButtonReleased}, {false, true, ButtonPressed},
+        {true, true, ButtonHeld},     {false, false, ButtonReleased}, {false, true, ButtonPressed},
+        {false, true, ButtonHeld},    {false, false, ButtonReleased},
     };
     for (size_t i = 0; i < samples.size(); ++i) {
         const Sample& sample = samples[i];
         devices().down[keyX] = sample.down;
         devices().tapped[keyX] = sample.tapped;
-        devices().mouse[0] = sample.down;
+        for (size_t button = 0; button < 3; ++button) {
+            devices().mouse[button] = sample.down;
+            devices().clicked[button] = sample.tapped;
+        }
         Input::Poll();
-        EXPECT_EQ(Input::KeyState(keyX), sample.key) << "sample " << i;
-        EXPECT_EQ(Input::mouseState[0], sample.mouse) << "sample " << i;
+        EXPECT_EQ(Input::KeyState(keyX), sample.state) << "sample " << i;
+        for (size_t button = 0; button < 3; ++button) {
+            EXPECT_EQ(Input::mouseState[button], sample.state)
+                << "sample " << i << " button " << button;
+            EXPECT_EQ(Input::mouseDown[button], sample.down || sample.tapped)
+                << "sample " << i << " button " << button;
+        }
     }
 }
 

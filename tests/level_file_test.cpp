@@ -474,6 +474,33 @@ TEST_F(LevelFiles, AScriptComponentHasItsValuesBeforeItInitialises) {
     EXPECT_EQ(Printed("Critical"), 0) << out;
 }
 
+TEST_F(LevelFiles, AVectorValueForAScriptComponentIsWarnedAboutInTheFileThatGivesIt) {
+    data.AddFile("Components/Aimer.js", R"(
+        var seen = [];
+        var Aimer = {
+            properties: {aim: {type: 6}, speed: {type: 4, defaultValue: 1}},
+            Create: function() {
+                return {Initialize: function() { seen.push(typeof this.aim + ' ' + this.speed); }};
+            }
+        };)");
+    const std::string archetype = AddArchetype("Turret", R"({"components": [
+        {"name": "Aimer", "properties": {"aim": {"x": 1, "y": 2}, "speed": 3}}]})");
+    const std::string level = AddLevel("Fort", R"({"spaces": [{"name": "main", "entities": [
+        {"name": "gun", "archetype": "Turret"},
+        {"name": "post", "components": [{"name": "Aimer", "properties": {"aim": {"x": 5}}}]},
+        {"name": "quiet", "components": [{"name": "Aimer", "properties": {"speed": 2}}]}]}]})");
+    Load("Fort");
+    // The number next to it is kept; the vector is not.
+    EXPECT_EQ(Run("seen.join()"), "undefined 3,undefined 1,undefined 2");
+    const std::string why = "\": a script component keeps no value of a vector property (type 6)";
+    for (const std::string& path : {archetype, level}) {
+        EXPECT_EQ(Printed("In \"" + path + why), 1) << out;
+    }
+    EXPECT_EQ(Printed("Skipped the value of property \"aim\" of component \"Aimer\""), 1) << out;
+    EXPECT_EQ(Printed("Skipped the value of property \"aim\" of "), 2) << out;
+    EXPECT_EQ(Printed("Critical"), 0) << out;
+}
+
 // Script components that destroy their entity while the level builds it: in
 // the archetype's "Create", in a setter of the file's values and in
 // "Initialize". What the file still gives for a destroyed entity is left

@@ -97,8 +97,8 @@ struct LevelFiles : ContentWorld {
     std::string AddLevel(const std::string& name, const std::string& text) {
         return data.AddFile("Levels/" + name + ".level.json", text).string();
     }
-    void AddArchetype(const std::string& name, const std::string& text) {
-        data.AddFile("Archetypes/" + name + ".archetype.json", text);
+    std::string AddArchetype(const std::string& name, const std::string& text) {
+        return data.AddFile("Archetypes/" + name + ".archetype.json", text).string();
     }
     // The first frame's content: scripts and archetypes, then the level.
     void Load(const std::string& level) {

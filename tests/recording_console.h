@@ -26,6 +26,23 @@ inline int Count(const std::string& text, const std::string& what) {
     return count;
 }
 
+// The recorded text without its "[attr]" markers.
+inline std::string Plain(const std::string& recorded) {
+    std::string plain;
+    for (size_t at = 0; at < recorded.size(); ++at) {
+        if (recorded[at] == '[') {
+            const size_t close = recorded.find(']', at);
+            if (close != std::string::npos &&
+                recorded.find_first_not_of("0123456789", at + 1) == close && close > at + 1) {
+                at = close;
+                continue;
+            }
+        }
+        plain += recorded[at];
+    }
+    return plain;
+}
+
 // Swaps a recording console in, switched on, for the holder's lifetime.
 struct ConsoleCapture {
     ConsoleCapture() : previous(platform::SetConsole(&console)) { consoleEnabled = true; }

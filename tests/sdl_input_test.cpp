@@ -108,6 +108,7 @@ TEST(SdlMouse, ButtonsAreKeysAndFlagsAndAWheelNotchLastsUntilItIsRead) {
     EXPECT_TRUE(devices.QueryKey(2));
     devices.HandleEvent(ButtonEvent(SDL_BUTTON_MIDDLE, true));
     devices.HandleEvent(ButtonEvent(SDL_BUTTON_MIDDLE, false));
+    EXPECT_TRUE(devices.Mouse()[2]) << "a click between two reads";
     EXPECT_FALSE(devices.Mouse()[2]);
     EXPECT_TRUE(devices.QueryKey(4));
     devices.HandleEvent(ButtonEvent(SDL_BUTTON_X2, true));

@@ -327,6 +327,69 @@ TEST_F(SoundWorld, AnUnknownCueGivesAnInstanceLessHandleThatDoesNothing) {
     EXPECT_EQ(Layer().InstanceCount(), 0u);
 }
 
+TEST_F(SoundWorld, ACueNoBankHasAndAParameterTheEventLacksAreWarnedAbout) {
+    const struct {
+        const char* cue;
+        int framesFirst;     // frames before the call
+        const char* call;    // on the emitter's object `s`, or null
+        const char* warning; // null: none
+    } cases[] = {
+        {"event:/Coni", 1, nullptr,
+         " asks for the cue \"event:/Coni\", which no loaded bank has (searched "
+         "SoundBanks/Master Bank.bank, SoundBanks/Master Bank.strings.bank); it stays silent."},
+        {"event:/Coin", 1, nullptr, nullptr},
+        {"event:/Engine", 1, "s.SetParameter(2, 1)",
+         ": the event \"event:/Engine\" has no parameter 2; it has 2 (0 to 1)."},
+        {"event:/Engine", 1, "s.SetParameter(-1, 1)",
+         ": the event \"event:/Engine\" has no parameter -1; it has 2 (0 to 1)."},
+        {"event:/Engine", 1, "s.SetParameter(1, 1)", nullptr},
+        {"event:/Coin", 1, "s.SetParameter(0, 1)",
+         ": the event \"event:/Coin\" has no parameter 0; it has none."},
+        // Before the first update nothing is loaded.
+        {"event:/Engine", 0, "s.SetParameter(0, 1)",
+         ": no sound event is loaded yet (an emitter loads its \"soundCue\" at its next "
+         "update), so parameter 0 is not set."},
+    };
+    testing::ConsoleCapture capture;
+    capture.console.width = 0;
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cue + std::string(" ") + (c.call ? c.call : ""));
+        // Each its own entity: entities named alike would share one event.
+        const std::string name = "E" + std::to_string(index++);
+        SoundEmitter& emitter = Make(c.cue, name);
+        Entity& owner = *emitter.owner.Get();
+        owner.archetype = "Bird";
+        capture.console.text.clear();
+        for (int i = 0; i < c.framesFirst; ++i)
+            Frame();
+        const std::string call = c.call ? c.call : "";
+        const std::string script =
+            "var s = Trel.FindEntityByID(" + std::to_string(owner.id) + ").SoundEmitter;" + call;
+        Run(script);
+        const std::string& out = capture.console.text;
+        if (!c.warning) {
+            EXPECT_EQ(out, "");
+            continue;
+        }
+        EXPECT_EQ(testing::Count(out, "SoundEmitter"), 1) << out;
+        EXPECT_EQ(testing::Count(out, "Entity \"" + name +
+                                          "\" in space \"main\" (archetype \"Bird\")" + c.warning),
+                  1)
+            << out;
+        // Said once: the same mistake again prints nothing.
+        capture.console.text.clear();
+        Run(script);
+        Frame();
+        EXPECT_EQ(out, "");
+    }
+    // A cue is looked up once a run, whoever asks for it.
+    capture.console.text.clear();
+    Make("event:/Coni", "Other");
+    Frame();
+    EXPECT_EQ(capture.console.text, "");
+}
+
 TEST_F(SoundWorld, EntitiesNamedAlikeDriveTheInstanceOfTheLaterLoad) {
     SoundEmitter& first = Make("event:/Coin", "Twin");
     first.startPlaying = true;

@@ -101,6 +101,58 @@ TEST_F(SpaceWorld, HandlesReachTheirEntitiesWhateverTheSpaceGrowsTo) {
     EXPECT_EQ(space.GetAllEntities().size(), 1100u);
 }
 
+// Bullets and sparks: many entities made and gone within a frame or two, a
+// few kept among them. What the space holds follows what lives, however many
+// it made; the kept ones stay in creation order behind their handles.
+TEST_F(SpaceWorld, TheEntityListHoldsRoomForTheLivingNotForEveryEntityMade) {
+    struct Kept {
+        Handlet<Entity> handle;
+        int32_t id;
+    };
+    std::vector<Kept> kept;
+    std::vector<Handlet<Entity>> lastFrame;
+    for (int frame = 0; frame < 200; ++frame) {
+        for (const Handlet<Entity>& gone : lastFrame)
+            gone->Destroy();
+        lastFrame.clear();
+        for (int made = 0; made < 500; ++made) {
+            const Handlet<Entity> entity = space.CreateEntity("");
+            if (entity->id % 97 == 0)
+                kept.push_back({entity, entity->id});
+            else
+                lastFrame.push_back(entity);
+        }
+        t.game->Update(0.0f);
+        ASSERT_LE(space.entities.Room(), 4 * (kept.size() + 500)) << "frame " << frame;
+    }
+    for (const Handlet<Entity>& gone : lastFrame)
+        gone->Destroy();
+    t.game->Update(0.0f);
+    EXPECT_EQ(nextEntityId, 100000);
+    std::vector<int32_t> expected, found;
+    for (const Kept& k : kept) {
+        ASSERT_TRUE(k.handle) << k.id;
+        EXPECT_EQ(k.handle->id, k.id);
+        expected.push_back(k.id);
+    }
+    for (const Handlet<Entity>& entity : space.GetAllEntities())
+        found.push_back(entity->id);
+    EXPECT_EQ(found, expected);
+    EXPECT_FALSE(lastFrame.front());
+
+    // A crowd that came and went leaves no room behind either.
+    std::vector<Handlet<Entity>> crowd;
+    for (int made = 0; made < 20000; ++made)
+        crowd.push_back(space.CreateEntity(""));
+    for (const Handlet<Entity>& gone : crowd)
+        gone->Destroy();
+    t.game->Update(0.0f);
+    EXPECT_EQ(space.entities.size(), kept.size());
+    EXPECT_LE(space.entities.Room(), 4 * kept.size());
+    EXPECT_EQ(space.CreateEntity("next")->id, 120000);
+    EXPECT_EQ(space.entities.back().name, "next");
+}
+
 TEST_F(SpaceWorld, CreateEntityAtStartsWithoutInterpolationFromElsewhere) {
     Archetype tall;
     tall.name = "Tall";

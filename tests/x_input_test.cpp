@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace Trel::testing {
 namespace {
@@ -107,25 +109,44 @@ TEST_F(XInputTest, ATapBetweenTwoPollsIsPressedThenReleased) {
     EXPECT_EQ(Input::KeyState('X'), ButtonReleased);
 }
 
-// A click between two polls is seen through the button's key code; the
-// button's flag follows the messages, so the mouse poll sees only a button
-// still down.
-TEST_F(XInputTest, AClickBetweenTwoPollsIsAKeyPressAndAHeldButtonAFlag) {
-    Button(Button1, true);
-    Button(Button1, false);
+// A click between two polls is seen both through the button's key code and
+// through its mouse flag, as a press at the next poll and a release at the
+// poll after; a button still down at the poll is held from then on.
+TEST_F(XInputTest, AClickBetweenTwoPollsIsPressedThenReleased) {
+    struct Case {
+        unsigned button;
+        int key;
+        size_t flag;
+    };
+    for (const Case c : {Case{Button1, 1, 0}, Case{Button3, 2, 1}, Case{Button2, 4, 2}}) {
+        Button(c.button, true);
+        Button(c.button, false);
+        Settle();
+        std::vector<std::pair<int, int>> states; // (key, flag) at each poll
+        for (int poll = 0; poll < 3; ++poll) {
+            Input::PollKeyboard();
+            Input::PollMouse();
+            states.emplace_back(Input::KeyState(c.key), Input::mouseState[c.flag]);
+        }
+        EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{ButtonPressed, ButtonPressed},
+                                                            {ButtonReleased, ButtonReleased},
+                                                            {ButtonUp, ButtonUp}}))
+            << "button " << c.button;
+    }
+
     Button(Button3, true);
     Settle();
     Input::PollKeyboard();
     Input::PollMouse();
-    EXPECT_EQ(Input::KeyState(1), ButtonPressed);
-    EXPECT_EQ(Input::KeyState(2), ButtonPressed);
-    EXPECT_EQ(Input::mouseState[0], ButtonUp);
-    EXPECT_EQ(Input::mouseState[1], ButtonPressed);
+    Input::PollKeyboard();
+    Input::PollMouse();
+    EXPECT_EQ(Input::KeyState(2), ButtonHeld);
+    EXPECT_EQ(Input::mouseState[1], ButtonHeld);
     Button(Button3, false);
     Settle();
     Input::PollKeyboard();
     Input::PollMouse();
-    EXPECT_EQ(Input::KeyState(1), ButtonReleased);
+    EXPECT_EQ(Input::KeyState(2), ButtonReleased);
     EXPECT_EQ(Input::mouseState[1], ButtonReleased);
 }
 

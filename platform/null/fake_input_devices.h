@@ -17,7 +17,13 @@ class FakeInputDevices final : public InputDevices {
         return answer;
     }
 
-    MouseFlags Mouse() override { return mouse; }
+    MouseFlags Mouse() override {
+        MouseFlags answer = mouse;
+        for (size_t flag = 0; flag < answer.size(); ++flag)
+            answer[flag] = answer[flag] || clicked[flag];
+        clicked = {};
+        return answer;
+    }
     ClientPoint Cursor() override { return cursor; }
 
     uint32_t ReadPad(uint32_t slot, XInputState& state) override {
@@ -40,6 +46,8 @@ class FakeInputDevices final : public InputDevices {
     // Pressed and let go since the last query of the key.
     std::array<bool, virtualKeyCount> tapped{};
     MouseFlags mouse{};
+    // Buttons pressed and let go since the last read.
+    MouseFlags clicked{};
     ClientPoint cursor;
     // An empty slot reads as not connected.
     std::array<std::optional<XInputState>, padSlots> pads;

@@ -250,20 +250,17 @@ void SdlInputDevices::SetKeyDown(VirtualKeys keys, bool down) {
 
 void SdlInputDevices::UpdateMouseFlags(const SDL_Event& event) {
     if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        // The other buttons have only a key code.
+        const uint8_t button = event.button.button;
+        if (button != SDL_BUTTON_LEFT && button != SDL_BUTTON_RIGHT && button != SDL_BUTTON_MIDDLE)
+            return;
+        const size_t flag = button == SDL_BUTTON_LEFT ? 0 : button == SDL_BUTTON_RIGHT ? 1 : 2;
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        switch (event.button.button) {
-        case SDL_BUTTON_LEFT:
-            mouse_[0] = down;
-            break;
-        case SDL_BUTTON_RIGHT:
-            mouse_[1] = down;
-            break;
-        case SDL_BUTTON_MIDDLE:
-            mouse_[2] = down;
-            break;
-        default:
-            break;
-        }
+        mouse_[flag] = down;
+        // A click can begin and end between two polls (a touchpad tap, a
+        // synthetic click): the press must still reach one poll.
+        if (down)
+            clicked_[flag] = true;
     } else if (event.type == SDL_MOUSEWHEEL) {
         int delta = event.wheel.y;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
@@ -321,7 +318,10 @@ bool SdlInputDevices::QueryKey(int virtualKey) {
 }
 
 MouseFlags SdlInputDevices::Mouse() {
-    const MouseFlags read = mouse_;
+    MouseFlags read = mouse_;
+    for (size_t flag = 0; flag < read.size(); ++flag)
+        read[flag] = read[flag] || clicked_[flag];
+    clicked_ = {};
     // A notch is an instant: the poll that reads it ends it. Later events of
     // the same pump (a pad's axis, the cursor moving) must not.
     mouse_[3] = false;

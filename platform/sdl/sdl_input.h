@@ -68,6 +68,8 @@ class SdlInputDevices final : public InputDevices {
     std::bitset<SDL_NUM_SCANCODES> scancodesDown_;
     std::bitset<8> mouseButtonsDown_;
     MouseFlags mouse_{};
+    // The buttons pressed since the last read.
+    MouseFlags clicked_{};
     ClientPoint cursor_{};
     std::array<PadSlot, padSlots> pads_{};
     bool padsOpen_ = false;
