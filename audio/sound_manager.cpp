@@ -69,10 +69,15 @@ void SoundManager::LoadBank(std::string name) {
     if (name.empty() || !studioSystem)
         return;
     const std::string path = game->exeFolder + game->dataFolder + "SoundBanks/" + name;
-    // A game without sound has no bank to report.
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored))
+    // A game without sound has no bank to report; one the system would not
+    // even look at is another matter.
+    std::error_code looked;
+    if (!std::filesystem::is_regular_file(path, looked)) {
+        if (looked && looked != std::errc::no_such_file_or_directory)
+            ConsoleWarning("Skipped SoundBanks/" + name,
+                           "The bank cannot be read: " + looked.message() + ".");
         return;
+    }
     std::string error;
     platform::Bank* bank = studioSystem->LoadBankFile(path, &error);
     if (!bank) {

@@ -47,23 +47,33 @@ bool ListsBefore(const std::string& a, const std::string& b) {
     return a < b;
 }
 
+namespace {
+
+// Why a path the file system refused is missing, when it is more than just
+// absent (a name too long, a folder without permission).
+std::string Because(const std::error_code& error) {
+    return error && error != std::errc::no_such_file_or_directory ? ": " + error.message() : "";
+}
+
+} // namespace
+
 std::string DataFolderProblem(const std::string& dataPath) {
     std::error_code error;
     if (!fs::is_directory(dataPath, error))
-        return "no data folder at " + dataPath;
+        return "no data folder at " + dataPath + Because(error);
     if (!fs::is_directory(fs::path(dataPath) / "Shaders", error))
         return "the data folder " + dataPath +
-               " has no Shaders folder, so nothing but text can be drawn";
+               " has no Shaders folder, so nothing but text can be drawn" + Because(error);
     return {};
 }
 
 namespace {
 
 // The plain, visible files of a folder in listing order. Sub-folders are
-// never descended into; a folder that cannot be read lists nothing.
-std::vector<std::string> ListFiles(const fs::path& folder) {
+// never descended into. A folder that cannot be read whole lists nothing, so
+// that what loads never depends on where the listing broke off.
+std::vector<std::string> ListFiles(const fs::path& folder, std::error_code& error) {
     std::vector<std::string> files;
-    std::error_code error;
     fs::directory_iterator entries(folder, error);
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
         std::string name = entries->path().filename().string();
@@ -73,6 +83,8 @@ std::vector<std::string> ListFiles(const fs::path& folder) {
         if (entries->is_regular_file(typeError))
             files.push_back(std::move(name));
     }
+    if (error)
+        files.clear();
     std::sort(files.begin(), files.end(), ListsBefore);
     return files;
 }
@@ -191,8 +203,16 @@ void Game::LoadContentFolder(void* data, const std::string& folder, const Conten
                              const std::string& kind) {
     const std::string dataPath = exeFolder + dataFolder;
     const std::string folderPath = dataPath + folder;
-    const std::vector<std::string> files = ListFiles(folderPath);
+    std::error_code listError;
+    const std::vector<std::string> files = ListFiles(folderPath, listError);
     ConsoleInfo("Loading " + folder, "");
+    // A missing folder is no content; one that is there but cannot be read
+    // is worth a word. A data folder that cannot be reached was reported
+    // once at start.
+    std::error_code dataError;
+    if (listError && listError != std::errc::no_such_file_or_directory &&
+        fs::is_directory(dataPath, dataError))
+        ConsoleWarning("Skipped folder " + folder, "It cannot be read" + Because(listError) + ".");
     // Names are case-sensitive here, unlike on the platform the data folder
     // may have been made on.
     const std::string otherCase = OtherCaseFolder(dataPath, folder);

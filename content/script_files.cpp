@@ -24,7 +24,13 @@ FileRun RunScriptFile(v8::Isolate* isolate, v8::Local<v8::Context> context, cons
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return FileRun::Unreadable;
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // Opened but refused to be read, as a folder is.
+        return FileRun::Unreadable;
+    }
     v8::TryCatch caught(isolate);
     v8::ScriptOrigin origin(isolate, ScriptString(isolate, name));
     v8::Local<v8::Script> script;

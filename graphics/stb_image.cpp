@@ -55,12 +55,121 @@ bool PngChunksFitTheFile(FILE* file, long fileBytes) {
     }
     return true;
 }
+
+// Where a JPEG's segments start, past its start-of-image marker (which the
+// decoder takes after any number of fill bytes); -1 for any other file.
+long JpegSegmentsStart(FILE* file) {
+    if (std::getc(file) != 0xFF)
+        return -1;
+    int marker = std::getc(file);
+    while (marker == 0xFF)
+        marker = std::getc(file);
+    return marker == 0xD8 ? std::ftell(file) : -1;
+}
+
+// The Huffman tables a JPEG has defined so far, bit 4 * class + number.
+using HuffmanTables = unsigned;
+
+// The tables of a DHT segment, whose content is `length` bytes. The decoder
+// this build is on fills a 257-entry table from the sixteen code counts of
+// each without checking that they add up to 256 at most.
+bool HuffmanTablesFit(FILE* file, long length, HuffmanTables& defined) {
+    while (length > 0) {
+        unsigned char counts[17]; // the table's class and number, then the counts
+        if (length < 17 || std::fread(counts, 1, sizeof counts, file) != sizeof counts)
+            return false;
+        const int tableClass = counts[0] >> 4;
+        const int number = counts[0] & 15;
+        long codes = 0;
+        for (size_t i = 1; i < sizeof counts; ++i)
+            codes += counts[i];
+        length -= 17 + codes;
+        if (tableClass > 1 || number > 3 || codes > 256 || length < 0 ||
+            std::fseek(file, codes, SEEK_CUR) != 0)
+            return false;
+        defined |= 1u << (4 * tableClass + number);
+    }
+    return true;
+}
+
+// The scan header of an SOS segment, whose content is `length` bytes: each of
+// its components names tables defined before it, of each class the scan
+// decodes with (a progressive scan from coefficient 0 its DC tables, any
+// other its AC tables; a sequential scan both). The decoder would take an
+// undefined table from whatever its memory held.
+bool ScanTablesDefined(FILE* file, long length, HuffmanTables defined, bool progressive) {
+    unsigned char scan[1 + 2 * 4 + 3]; // components, their tables, then the spectral range
+    const int components = std::getc(file);
+    if (components < 1 || components > 4 || length != 1 + 2 * components + 3 ||
+        std::fread(scan + 1, 1, static_cast<size_t>(length - 1), file) !=
+            static_cast<size_t>(length - 1))
+        return false;
+    const bool fromDc = scan[1 + 2 * components] == 0;
+    const bool dc = !progressive || fromDc;
+    const bool ac = !progressive || !fromDc;
+    for (int i = 0; i < components; ++i) {
+        const int tables = scan[2 + 2 * i];
+        if ((dc && !(defined >> (tables >> 4) & 1)) ||
+            (ac && !(defined >> (4 + (tables & 15)) & 1)))
+            return false;
+    }
+    return true;
+}
+
+// Walks every marker of a JPEG, the scans' data included (progressive files
+// define tables between scans): each segment must fit the file, each Huffman
+// table the decoder's, and each scan must use tables defined before it.
+// Bytes that are no marker are passed over as the decoder passes them.
+bool JpegSegmentsAreSound(FILE* file, long start, long fileBytes) {
+    if (std::fseek(file, start, SEEK_SET) != 0)
+        return false;
+    HuffmanTables defined = 0;
+    bool progressive = false;
+    for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
+        if (c != 0xFF)
+            continue;
+        int marker = std::getc(file);
+        while (marker == 0xFF)
+            marker = std::getc(file);
+        if (marker == EOF || marker == 0xD9) // the end of the image
+            return true;
+        // A stuffed zero in a scan, or a marker without a segment.
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            continue;
+        const int high = std::getc(file);
+        const int low = std::getc(file);
+        if (high == EOF || low == EOF)
+            return false;
+        const long length = (high << 8 | low) - 2;
+        const long at = std::ftell(file);
+        if (length < 0 || at < 0 || length > fileBytes - at)
+            return false;
+        progressive = progressive || marker == 0xC2;
+        if (marker == 0xC4 && !HuffmanTablesFit(file, length, defined))
+            return false;
+        if (marker == 0xDA && !ScanTablesDefined(file, length, defined, progressive))
+            return false;
+        if (std::fseek(file, at + length, SEEK_SET) != 0)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 std::optional<ImageHeader> ReadImageHeader(const std::string& path) {
     const std::unique_ptr<FILE, int (*)(FILE*)> file(stbi__fopen(path.c_str(), "rb"), fclose);
-    if (!file)
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
         return std::nullopt;
+    const long fileBytes = std::ftell(file.get());
+    if (fileBytes < 0)
+        return std::nullopt;
+    std::rewind(file.get());
+    // Before the decoder sees a byte: reading the header alone builds the
+    // tables defined ahead of the frame.
+    const long jpegStart = JpegSegmentsStart(file.get());
+    if (jpegStart >= 0 && !JpegSegmentsAreSound(file.get(), jpegStart, fileBytes))
+        return std::nullopt;
+    std::rewind(file.get());
     stbi__context s;
     stbi__start_file(&s, file.get());
     int width = 0;
@@ -88,9 +197,8 @@ std::optional<ImageHeader> ReadImageHeader(const std::string& path) {
         read = stbi__tga_info(&s, &width, &height, &channels);
         pixelsPerByte = runs ? tgaRunPixelsPerByte : tgaPixelsPerByte;
     }
-    if (!read || fseek(file.get(), 0, SEEK_END) != 0)
+    if (!read)
         return std::nullopt;
-    const long fileBytes = ftell(file.get());
     if (pixelsPerByte == pngPixelsPerByte && !PngChunksFitTheFile(file.get(), fileBytes))
         return std::nullopt;
     ImageHeader header;

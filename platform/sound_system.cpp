@@ -114,9 +114,13 @@ std::optional<EventDescription> ReadEvent(const Json::Value& value, const std::s
     std::string why;
     const std::optional<AudioFormat> format = ProbeAudioFile(event.source.path, &why);
     if (!format) {
+        // The name is the data's: it may be more than the file system takes.
+        std::error_code looked;
+        const bool exists = std::filesystem::exists(event.source.path, looked);
         *error = "plays \"" + file + "\", which " +
-                 (std::filesystem::exists(event.source.path) ? "cannot be played: " + why
-                                                             : std::string("is missing"));
+                 (looked   ? "cannot be read: " + looked.message()
+                  : exists ? "cannot be played: " + why
+                           : std::string("is missing"));
         return std::nullopt;
     }
     event.source.format = *format;

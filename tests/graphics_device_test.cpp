@@ -597,6 +597,111 @@ TEST(ImageHeaders, APngChunkLongerThanItsFileIsNoImage) {
     EXPECT_FALSE(ReadImageHeader(folder.AddFile("Textures/claims.png", claims).string()));
 }
 
+// JPEG segments: a Huffman table segment holding tables of the given class
+// and number (0x10 is AC table 0) and numbers of 8- and 9-bit codes (their
+// values zero), and a scan of one component with tables DC 0 and AC 0 over
+// the given coefficients and entropy-coded bytes.
+struct HuffmanTable {
+    int classAndNumber;
+    int eightBitCodes;
+    int nineBitCodes;
+};
+std::string HuffmanSegment(std::initializer_list<HuffmanTable> tables) {
+    std::string content;
+    for (const HuffmanTable& t : tables)
+        content += static_cast<char>(t.classAndNumber) + std::string(7, '\0') +
+                   static_cast<char>(t.eightBitCodes) + static_cast<char>(t.nineBitCodes) +
+                   std::string(7, '\0') +
+                   std::string(size_t(t.eightBitCodes + t.nineBitCodes), '\0');
+    return "\xff\xc4" + Be(uint32_t(content.size() + 2), 2) + content;
+}
+std::string Scan(const std::string& entropyCoded, char first = 0, char last = 0x3f) {
+    return std::string("\xff\xda\0\x08\x01\x01\0", 7) + first + last + '\0' + entropyCoded;
+}
+
+// The decoder of this system fills a 257-entry table from a Huffman table's
+// code counts without checking their sum, reads the tables ahead of the frame
+// even when only the header is asked for, and decodes a scan with a table
+// never defined: a file whose segments could not be a JPEG's is no image,
+// wherever such a segment stands.
+TEST(ImageHeaders, AJpegWhoseSegmentsCannotBeAJpegsIsNoImage) {
+    TempDataFolder folder;
+    const std::string start("\xff\xd8", 2);
+    const std::string frame = JpegHeader(16, 16).substr(2);
+    const std::string end("\xff\xd9", 2);
+    // Stuffed zeros and a restart marker, one behind bytes that read as a
+    // Huffman segment's marker when the stuffing is missed.
+    const std::string entropyCoded("\x12\xff\0\xc4\x01\x13\xff\xd0\x55", 9);
+    const std::string progressive = "\xff\xc2" + frame.substr(2);
+    const std::string sequentialTables = HuffmanSegment({{0x00, 12, 0}, {0x10, 12, 0}});
+    const std::string dcTable = HuffmanSegment({{0x00, 12, 0}});
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool image;
+    } cases[] = {
+        {"full table", start + HuffmanSegment({{0x00, 255, 1}}) + frame + end, true},
+        {"one code too many", start + HuffmanSegment({{0x00, 255, 2}}) + frame + end, false},
+        {"second table over",
+         start + HuffmanSegment({{0x00, 12, 0}, {0x11, 200, 57}}) + frame + end, false},
+        // The nine bytes that read past the table of the decoder.
+        {"nine bytes", std::string("\xff\xd8\xff\xc4\0\x13\0\xff\xff", 9), false},
+        {"fill bytes first",
+         std::string("\xff\xff\xd8", 3) + HuffmanSegment({{0x00, 255, 2}}) + frame, false},
+        {"after a scan",
+         start + frame + sequentialTables + Scan(entropyCoded) + HuffmanSegment({{0x10, 255, 1}}) +
+             Scan("\x01") + end,
+         true},
+        {"over after a scan",
+         start + frame + sequentialTables + Scan(entropyCoded) + HuffmanSegment({{0x10, 255, 2}}) +
+             Scan("\x01") + end,
+         false},
+        {"scan before its tables", start + frame + Scan(entropyCoded) + end, false},
+        {"scan without its AC table", start + frame + dcTable + Scan(entropyCoded) + end, false},
+        {"progressive DC scan", start + progressive + dcTable + Scan(entropyCoded, 0, 0) + end,
+         true},
+        {"progressive AC scan without its table",
+         start + progressive + dcTable + Scan(entropyCoded, 0, 0) + Scan("\x01", 1, 5) + end,
+         false},
+        {"progressive AC scan",
+         start + progressive + dcTable + Scan(entropyCoded, 0, 0) +
+             HuffmanSegment({{0x10, 12, 0}}) + Scan("\x01", 1, 5) + end,
+         true},
+        {"scan header cut short",
+         start + frame + sequentialTables + std::string("\xff\xda\0\x06\x01\x01\0\0", 8), false},
+        {"table cut short", start + "\xff\xc4" + Be(12, 2) + std::string(10, '\0') + frame, false},
+        {"table past its segment",
+         start + "\xff\xc4" + Be(19, 2) + std::string(8, '\0') + "\x09" + std::string(8, '\0') +
+             frame,
+         false},
+        {"segment past the file", start + "\xff\xe0" + Be(4096, 2) + "JFIF" + frame, false},
+        {"segment under its length", start + "\xff\xe0" + Be(1, 2) + frame, false},
+        {"cut in the length", start + frame + "\xff\xe0\x01", false},
+        {"no end", start + frame, true},
+    };
+    for (const auto& c : cases) {
+        const std::string path =
+            folder.AddFile(std::string("Textures/") + c.name + ".jpg", c.bytes);
+        EXPECT_EQ(ReadImageHeader(path).has_value(), c.image) << c.name;
+    }
+}
+
+TEST_F(HandleDevice, AJpegWithTooManyHuffmanCodesFailsToLoadAndAGoodOneLoads) {
+    TempDataFolder folder;
+    const std::string nine =
+        folder.AddFile("Textures/nine.jpg", std::string("\xff\xd8\xff\xc4\0\x13\0\xff\xff", 9))
+            .string();
+    const std::string good = (folder.exeFolder / "good.jpg").string();
+    const std::vector<uint8_t> pixels(size_t{24} * 16 * 4, 90);
+    ASSERT_TRUE(stbi_write_jpg(good.c_str(), 24, 16, 4, pixels.data(), 90));
+    Start();
+    GraphicsHandle handle;
+    EXPECT_FALSE(device.LoadTexture(handle, nine));
+    EXPECT_EQ(Count(Log(), Block("FAILED TO LOAD TEXTURE: " + nine)), 1) << Log();
+    EXPECT_EQ(handle, GraphicsHandle{});
+    EXPECT_TRUE(device.LoadTexture(handle, good)) << Log();
+}
+
 TEST_F(HandleDevice, WorkerTexturesTakeTheirSlotAtOnceAndUploadOnTheMainThread) {
     TempDataFolder folder;
     const auto path = (folder.exeFolder / "hero.png").string();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace Trel {
@@ -86,8 +88,12 @@ TEST(SoundBank, EventsAreFoundByPathThroughTheStringsBankAndTheirGuid) {
 }
 
 TEST(SoundBank, ABankThatIsNotValidIsRefusedWithItsReason) {
-    SoundBankFolder folder({{"Coin", "coin.wav"}});
+    SoundBankFolder folder({{"Coin", "coin.wav"}, {"Whole", "whole.ogg"}});
     folder.data.AddFile("SoundBanks/notes.txt", "not audio");
+    // Its first page alone: the Vorbis headers end halfway.
+    std::ifstream ogg(folder.Folder() / "whole.ogg", std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(ogg), std::istreambuf_iterator<char>()};
+    folder.data.AddFile("SoundBanks/cut.ogg", whole.substr(0, 58));
     struct Case {
         const char* text;
         const char* reason;
@@ -106,6 +112,8 @@ TEST(SoundBank, ABankThatIsNotValidIsRefusedWithItsReason) {
          "\"gone.wav\", which is missing"},
         {R"({"events": [{"id": "{00000000-0000-0000-0000-000000000001}", "file": "notes.txt"}]})",
          "\"notes.txt\", which cannot be played"},
+        {R"({"events": [{"id": "{00000000-0000-0000-0000-000000000001}", "file": "cut.ogg"}]})",
+         "\"cut.ogg\", which cannot be played"},
         {R"({"events": [{"id": "{00000000-0000-0000-0000-000000000001}", "file": "coin.wav", "loop": 1}]})",
          "\"loop\""},
         {R"({"events": [{"id": "{00000000-0000-0000-0000-000000000001}", "file": "coin.wav",
