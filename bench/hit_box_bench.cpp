@@ -113,33 +113,29 @@ void HitBoxFrame(benchmark::State& state, int64_t count, HitBoxScene::Layout lay
 }
 
 // The argument counts boxes: a fighter has two.
+void PiledBoxCounts(benchmark::internal::Benchmark* bench) {
+    bench->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+}
+
 void BM_HitBoxFramePiled(benchmark::State& state) {
     HitBoxFrame(state, state.range(0) / 2, HitBoxScene::piled, false);
 }
-BENCHMARK(BM_HitBoxFramePiled)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HitBoxFramePiled)->Apply(PiledBoxCounts);
 
 void BM_HitBoxFramePiledPairwise(benchmark::State& state) {
     HitBoxFrame(state, state.range(0) / 2, HitBoxScene::piled, true);
 }
-BENCHMARK(BM_HitBoxFramePiledPairwise)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HitBoxFramePiledPairwise)->Apply(PiledBoxCounts);
 
 void BM_HitBoxDetectPiled(benchmark::State& state) {
     HitBoxFrame(state, state.range(0) / 2, HitBoxScene::piled, false, false);
 }
-BENCHMARK(BM_HitBoxDetectPiled)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HitBoxDetectPiled)->Apply(PiledBoxCounts);
 
 void BM_HitBoxDetectPiledPairwise(benchmark::State& state) {
     HitBoxFrame(state, state.range(0) / 2, HitBoxScene::piled, true, false);
 }
-BENCHMARK(BM_HitBoxDetectPiledPairwise)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HitBoxDetectPiledPairwise)->Apply(PiledBoxCounts);
 
 // The argument counts entities of 100 boxes each.
 void BM_HitBoxFrameStacked(benchmark::State& state) {
