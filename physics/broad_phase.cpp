@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace Trel {
 
@@ -277,11 +276,7 @@ void BroadPhase::FindGroupsMeeting(uint32_t group, std::vector<uint32_t>& groups
     }
     // Reading the marks in order costs less than sorting once most groups
     // are found.
-    if (allFound()) {
-        groups.resize(groupCount - 1);
-        std::iota(groups.begin(), groups.begin() + group, 0u);
-        std::iota(groups.begin() + group, groups.end(), group + 1);
-    } else if (groups.size() * 32 >= groupCount) {
+    if (groups.size() * 32 >= groupCount) {
         groups.clear();
         for (uint32_t other = 0; other < groupCount; ++other) {
             if (marks_[other] == visit_ && other != group)
