@@ -41,6 +41,13 @@ while getopts g:c:r:t:k: option; do
     esac
 done
 shift $((OPTIND - 1))
+# timeout reads 0 as no limit at all.
+case $limit in
+'' | *[!0-9]* | 0)
+    echo "compare.sh: -t takes a whole number of seconds above 0, not \"$limit\"" >&2
+    exit 2
+    ;;
+esac
 count=${1:-1}
 moving=${2:-0}
 mode=${3:-first}
