@@ -44,16 +44,18 @@ int ExitCodeOf(int status) {
 } // namespace
 
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrides) {
+    const auto overridden = [&](const std::string& assignment, size_t from) {
+        return std::any_of(overrides.begin() + from, overrides.end(),
+                           [&](const std::string& o) { return NameOf(o) == NameOf(assignment); });
+    };
     std::vector<std::string> environment;
-    for (char** each = environ; *each; ++each) {
-        const std::string assignment = *each;
-        bool replaced = false;
-        for (const std::string& override : overrides)
-            replaced = replaced || NameOf(override) == NameOf(assignment);
-        if (!replaced)
-            environment.push_back(assignment);
-    }
-    environment.insert(environment.end(), overrides.begin(), overrides.end());
+    for (char** each = environ; *each; ++each)
+        if (!overridden(*each, 0))
+            environment.push_back(*each);
+    // Of two overrides of one name the later holds.
+    for (size_t i = 0; i < overrides.size(); ++i)
+        if (!overridden(overrides[i], i + 1))
+            environment.push_back(overrides[i]);
     return environment;
 }
 
@@ -61,15 +63,7 @@ std::vector<std::string> UnattendedGameEnvironment(const std::string& display,
                                                    const std::vector<std::string>& overrides) {
     std::vector<std::string> settings = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
                                          "ALSOFT_DRIVERS=null", "TREL_GRAPHICS_CARD_ANSWER=yes"};
-    for (const std::string& override : overrides) {
-        const auto same = std::find_if(settings.begin(), settings.end(), [&](const std::string& s) {
-            return NameOf(s) == NameOf(override);
-        });
-        if (same == settings.end())
-            settings.push_back(override);
-        else
-            *same = override;
-    }
+    settings.insert(settings.end(), overrides.begin(), overrides.end());
     return EnvironmentWith(settings);
 }
 

@@ -11,7 +11,7 @@
 namespace Trel::testing {
 
 // The environment of this process with some variables replaced or added
-// ("NAME=value" each).
+// ("NAME=value" each; of two of one name, the later).
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrides);
 
 // The environment for a game run with nobody at its screen: the display

@@ -630,30 +630,48 @@ TEST(EndToEnd, BundledMeadowPausesOnEscAndQuitsOnTheSecond) {
     EXPECT_TRUE(HasLinesInOrder(run.output, {gameStarted, gameStarted, runEnded}));
 }
 
-// Whether the X server shows the game's window: a window on the root (where
-// a window goes with no window manager) titled with the game's name, mapped.
-bool GameWindowMapped(const std::string& display) {
+// The top-level window of the X server whose name is name; 0 when none is.
+Window FindWindowNamed(Display* x, const std::string& name) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XTextProperty title{};
+        if (!XGetWMName(x, children[i], &title))
+            continue;
+        if (title.value && name == reinterpret_cast<const char*>(title.value))
+            found = children[i];
+        XFree(title.value);
+    }
+    XFree(children);
+    return found;
+}
+
+// Whether a window of that name is on the X server's screen; when it is,
+// act(connection, window) is called first.
+template <typename Act>
+bool WithWindowNamed(const std::string& display, const std::string& name, Act act) {
     Display* x = XOpenDisplay(display.c_str());
     if (!x)
         return false;
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    bool mapped = false;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && !mapped; ++i) {
-            char* name = nullptr;
-            XWindowAttributes attributes;
-            if (XFetchName(x, children[i], &name) && name) {
-                mapped = std::string(name).rfind("Quorvane", 0) == 0 &&
-                         XGetWindowAttributes(x, children[i], &attributes) &&
-                         attributes.map_state == IsViewable;
-                XFree(name);
-            }
-        }
-        XFree(children);
-    }
+    const Window window = FindWindowNamed(x, name);
+    if (window)
+        act(x, window);
     XCloseDisplay(x);
+    return window != 0;
+}
+
+// Whether the X server shows the game's window: the window on the root
+// (where a window goes with no window manager) titled with the game's name,
+// mapped.
+bool GameWindowMapped(const std::string& display) {
+    bool mapped = false;
+    WithWindowNamed(display, "Quorvane", [&](Display* x, Window window) {
+        XWindowAttributes attributes;
+        mapped = XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable;
+    });
     return mapped;
 }
 
@@ -747,39 +765,6 @@ TEST(EndToEnd, LostDisplayEndsTheGameAtOnceWithOneLine) {
 }
 
 const std::string cardQuestion = "Graphics Card Compatibility";
-
-// The top-level window of the X server whose name is name; 0 when none is.
-Window FindWindowNamed(Display* x, const std::string& name) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        XTextProperty title{};
-        if (!XGetWMName(x, children[i], &title))
-            continue;
-        if (title.value && name == reinterpret_cast<const char*>(title.value))
-            found = children[i];
-        XFree(title.value);
-    }
-    XFree(children);
-    return found;
-}
-
-// Whether a window of that name is on the X server's screen; when it is,
-// act(connection, window) is called first.
-template <typename Act>
-bool WithWindowNamed(const std::string& display, const std::string& name, Act act) {
-    Display* x = XOpenDisplay(display.c_str());
-    if (!x)
-        return false;
-    const Window window = FindWindowNamed(x, name);
-    if (window)
-        act(x, window);
-    XCloseDisplay(x);
-    return window != 0;
-}
 
 bool WindowShown(const std::string& display, const std::string& name) {
     return WithWindowNamed(display, name, [](Display*, Window) {});

@@ -11,12 +11,13 @@
 # (default 9), SECONDS how long one run of a side may take (default 600): a
 # side still running then is killed, and the comparison stops with a line
 # that says which. MOVING is 1 or 0; both sides place and turn their
-# sprites alike, so a still scene is the same picture on both. MODE "first": each side quits as soon as its
-# first frame of the scene has been presented (the engine after its loading
-# screen and content pass, in the frame that first draws the level; LOVE
-# after love.load, in its first love.draw), and the figure is the whole
-# process's wall time from launch to exit. MODE "frames": the mean ms per
-# frame of 200 frames after 60 warm-up frames, as each side prints it.
+# sprites alike, so a still scene is the same picture on both. MODE "first":
+# each side quits as soon as its first frame of the scene has been presented
+# (the engine after its loading screen and content pass, in the frame that
+# first draws the level; LOVE after love.load, in its first love.draw), and
+# the figure is the whole process's wall time from launch to exit. MODE
+# "frames": the mean ms per frame of 200 frames after 60 warm-up frames, as
+# each side prints it.
 #   bench/love/compare.sh -r 11 1 0 first
 #   bench/love/compare.sh 1 0 frames
 # With -k DIR the engine's scene folder is only written to DIR (the game
@@ -40,6 +41,13 @@ while getopts g:c:r:t:k: option; do
     esac
 done
 shift $((OPTIND - 1))
+# timeout reads 0 as no limit at all.
+case $limit in
+'' | *[!0-9]* | 0)
+    echo "compare.sh: -t takes a whole number of seconds above 0, not \"$limit\"" >&2
+    exit 2
+    ;;
+esac
 count=${1:-1}
 moving=${2:-0}
 mode=${3:-first}
