@@ -89,10 +89,13 @@ refusal() {
 }
 
 # A game that never shows the meadow and ignores SIGTERM; with hooks, it
-# gets as far as the point where the screen is read.
+# gets as far as the point where the screen is read. It notes when it
+# started (in microseconds, as EPOCHREALTIME is read here) in DIR/started.
 fake_game() {
-  local hooks="$1"
+  local dir="$1" hooks="$2"
   echo '#!/bin/sh'
+  echo "echo \$((\$(date +%s%N) / 1000)) >'$dir/started.new'"
+  echo "mv '$dir/started.new' '$dir/started'"
   echo "trap '' TERM"
   if [ "$hooks" = hooks ]; then
     echo "echo '*** HOOK: Game:GameStarted ***'"
@@ -124,13 +127,14 @@ EOF
 limit() {
   local screenshot="$1"
   # Generous, so that a loaded machine never fails it: the script's own
-  # bounds add a few seconds to the limit, a missing one adds far more.
-  local seconds=3 slack=10
-  local name hooks reader dir pid status started now elapsed
+  # bounds add a few seconds to the limit, a missing one adds far more. The
+  # virtual screen, started before the game, may take its 30 s on top.
+  local seconds=3 slack=10 server=30
+  local name hooks reader dir pid status launched started now elapsed
   while read -r name hooks reader; do
     dir="$work/$name"
     mkdir -p "$dir"
-    fake_game "$hooks" >"$dir/quorvane"
+    fake_game "$dir" "$hooks" >"$dir/quorvane"
     if [ "$reader" = real ]; then
       ln -s "$screenshot" "$dir/trel-screenshot"
     else
@@ -138,28 +142,35 @@ limit() {
     fi
     chmod +x "$dir/quorvane" "$dir/trel-screenshot"
 
-    started="${EPOCHREALTIME//[!0-9]/}"
+    launched="${EPOCHREALTIME//[!0-9]/}"
     # Started in the background, setsid is no group leader and so makes the
     # session without a process of its own: its id is the script's (were it
     # to fork, its own process would end at once, with exit 0, and fail).
     setsid "$root/scripts/run-headless" "$dir" "$seconds" >"$dir/out" 2>&1 &
     pid=$!
     sessions+=("$pid")
+    # Until the game starts, the server's time; then the game's limit.
+    started=$((launched + server * 1000000))
     while kill -0 "$pid" 2>/dev/null; do
+      if [ -s "$dir/started" ]; then started="$(cat "$dir/started")"; fi
       now="${EPOCHREALTIME//[!0-9]/}"
       [ $((now - started)) -lt $(((seconds + slack) * 1000000)) ] || break
       sleep 0.1
     done
     now="${EPOCHREALTIME//[!0-9]/}"
+    if ! [ -s "$dir/started" ]; then
+      fail "$name: the game was not started: $(cat "$dir/out")"
+      started="$launched"
+    fi
     elapsed="$(((now - started) / 100000))"
     elapsed="$((elapsed / 10)).$((elapsed % 10))"
     if kill -0 "$pid" 2>/dev/null; then
-      fail "$name: still running $elapsed s after it started with a limit of $seconds s: $(cat "$dir/out")"
+      fail "$name: still running $elapsed s after the game started, with a limit of $seconds s: $(cat "$dir/out")"
       end_session "$pid"
     fi
     status=0
     wait "$pid" || status=$?
-    echo "$name: ended after $elapsed s (limit $seconds s), exit $status"
+    echo "$name: ended $elapsed s after the game started (limit $seconds s), exit $status"
     if [ "$status" = 0 ]; then fail "$name: exit 0: $(cat "$dir/out")"; fi
     if ! grep -q 'run: the game did not end within 2 s of SIGTERM; killed it' "$dir/out"; then
       fail "$name: does not say it killed the game: $(cat "$dir/out")"
