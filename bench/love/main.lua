@@ -1,5 +1,6 @@
 -- LOVE's side of the engine's N-sprite scene (bench/scene): N sprites of
--- bench/scene/Textures/dot.png, 32x32 pixels each, on a 1920x1080 window,
+-- dot.png (a copy of bench/scene/Textures/dot.png, so that this folder runs
+-- wherever it is copied), 32x32 pixels each, on a 1920x1080 window,
 -- moving and turning every frame or still, filtered trilinearly as the
 -- engine filters them. Places, turns and speeds come from the engine's
 -- generator and seed, in its order, so both sides draw the same picture.
