@@ -92,25 +92,35 @@ bool HuffmanTablesFit(FILE* file, long length, HuffmanTables& defined) {
     return true;
 }
 
+// Numbers past 3 the decoder refuses itself; here they must not reach the
+// other class's bits.
+bool TableDefined(HuffmanTables defined, int tableClass, int number) {
+    return number <= 3 && (defined >> (4 * tableClass + number) & 1);
+}
+
 // The scan header of an SOS segment, whose content is `length` bytes: each of
-// its components names tables defined before it, of each class the scan
-// decodes with (a progressive scan from coefficient 0 its DC tables, any
-// other its AC tables; a sequential scan both). The decoder would take an
-// undefined table from whatever its memory held.
+// its components names tables defined before it, of each class the decoder
+// reads in that scan. A sequential scan reads both; a progressive scan from
+// coefficient 0 reads DC tables in its first pass and none when it refines
+// (a bare bit a block), and any other progressive scan reads AC tables. The
+// decoder would take an undefined table from whatever its memory held; a
+// name in a field the scan leaves unread is never used, whatever it says.
 bool ScanTablesDefined(FILE* file, long length, HuffmanTables defined, bool progressive) {
-    unsigned char scan[1 + 2 * 4 + 3]; // components, their tables, then the spectral range
+    // components, their tables, the spectral range, then the approximation bits
+    unsigned char scan[1 + 2 * 4 + 3];
     const int components = std::getc(file);
     if (components < 1 || components > 4 || length != 1 + 2 * components + 3 ||
         std::fread(scan + 1, 1, static_cast<size_t>(length - 1), file) !=
             static_cast<size_t>(length - 1))
         return false;
     const bool fromDc = scan[1 + 2 * components] == 0;
-    const bool dc = !progressive || fromDc;
+    const bool refines = (scan[3 + 2 * components] >> 4) != 0;
+    const bool dc = !progressive || (fromDc && !refines);
     const bool ac = !progressive || !fromDc;
     for (int i = 0; i < components; ++i) {
-        const int tables = scan[2 + 2 * i];
-        if ((dc && !(defined >> (tables >> 4) & 1)) ||
-            (ac && !(defined >> (4 + (tables & 15)) & 1)))
+        const int tables = scan[2 + 2 * i]; // DC in the high half, AC in the low
+        if ((dc && !TableDefined(defined, 0, tables >> 4)) ||
+            (ac && !TableDefined(defined, 1, tables & 15)))
             return false;
     }
     return true;

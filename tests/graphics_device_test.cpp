@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
@@ -599,8 +600,10 @@ TEST(ImageHeaders, APngChunkLongerThanItsFileIsNoImage) {
 
 // JPEG segments: a Huffman table segment holding tables of the given class
 // and number (0x10 is AC table 0) and numbers of 8- and 9-bit codes (their
-// values zero), and a scan of one component with tables DC 0 and AC 0 over
-// the given coefficients and entropy-coded bytes.
+// values zero), and a scan of one component naming the given tables (DC in
+// the high half, AC in the low) over the given coefficients and successive
+// approximation bits (a progressive scan refines where the high half is not
+// 0), then its entropy-coded bytes.
 struct HuffmanTable {
     int classAndNumber;
     int eightBitCodes;
@@ -615,15 +618,17 @@ std::string HuffmanSegment(std::initializer_list<HuffmanTable> tables) {
                    std::string(size_t(t.eightBitCodes + t.nineBitCodes), '\0');
     return "\xff\xc4" + Be(uint32_t(content.size() + 2), 2) + content;
 }
-std::string Scan(const std::string& entropyCoded, char first = 0, char last = 0x3f) {
-    return std::string("\xff\xda\0\x08\x01\x01\0", 7) + first + last + '\0' + entropyCoded;
+std::string Scan(const std::string& entropyCoded, char first = 0, char last = 0x3f,
+                 char tables = 0x00, char approximation = 0x00) {
+    return std::string("\xff\xda\0\x08\x01\x01", 6) + tables + first + last + approximation +
+           entropyCoded;
 }
 
 // The decoder of this system fills a 257-entry table from a Huffman table's
 // code counts without checking their sum, reads the tables ahead of the frame
 // even when only the header is asked for, and decodes a scan with a table
-// never defined: a file whose segments could not be a JPEG's is no image,
-// wherever such a segment stands.
+// never defined if the scan reads one: a file whose segments could not be a
+// JPEG's is no image, wherever such a segment stands.
 TEST(ImageHeaders, AJpegWhoseSegmentsCannotBeAJpegsIsNoImage) {
     TempDataFolder folder;
     const std::string start("\xff\xd8", 2);
@@ -635,6 +640,9 @@ TEST(ImageHeaders, AJpegWhoseSegmentsCannotBeAJpegsIsNoImage) {
     const std::string progressive = "\xff\xc2" + frame.substr(2);
     const std::string sequentialTables = HuffmanSegment({{0x00, 12, 0}, {0x10, 12, 0}});
     const std::string dcTable = HuffmanSegment({{0x00, 12, 0}});
+    // Scans naming different DC and AC numbers show which half names which.
+    const std::string threeTables = HuffmanSegment({{0x00, 12, 0}, {0x10, 12, 0}, {0x11, 12, 0}});
+    const std::string dcFirst = Scan(entropyCoded, 0, 0);
     const struct {
         const char* name;
         std::string bytes;
@@ -667,6 +675,29 @@ TEST(ImageHeaders, AJpegWhoseSegmentsCannotBeAJpegsIsNoImage) {
          start + progressive + dcTable + Scan(entropyCoded, 0, 0) +
              HuffmanSegment({{0x10, 12, 0}}) + Scan("\x01", 1, 5) + end,
          true},
+        // A sequential scan reads both of its tables.
+        {"DC 0 and AC 1", start + frame + threeTables + Scan(entropyCoded, 0, 0x3f, 0x01) + end,
+         true},
+        {"DC 1 and AC 0", start + frame + threeTables + Scan(entropyCoded, 0, 0x3f, 0x10) + end,
+         false},
+        {"DC 4 of four tables",
+         start + frame + sequentialTables + Scan(entropyCoded, 0, 0x3f, 0x40) + end, false},
+        // A progressive scan reads the tables of its coefficients' class only,
+        // and a DC refinement none.
+        {"progressive DC scan naming an undefined AC table",
+         start + progressive + dcTable + Scan(entropyCoded, 0, 0, 0x01) + end, true},
+        {"progressive DC scan without its DC table 1",
+         start + progressive + sequentialTables + Scan(entropyCoded, 0, 0, 0x10) + end, false},
+        {"DC refinement naming an undefined DC table",
+         start + progressive + dcTable + dcFirst + Scan("\x01", 0, 0, 0x30, 0x10) + end, true},
+        {"progressive AC scan naming an undefined DC table",
+         start + progressive + dcTable + dcFirst + HuffmanSegment({{0x10, 12, 0}}) +
+             Scan("\x01", 1, 5, 0x10) + end,
+         true},
+        {"progressive AC scan without its AC table 1",
+         start + progressive + sequentialTables + dcFirst + Scan("\x01", 1, 5, 0x01) + end, false},
+        {"AC refinement without its table",
+         start + progressive + dcTable + dcFirst + Scan("\x01", 1, 5, 0x00, 0x10) + end, false},
         {"scan header cut short",
          start + frame + sequentialTables + std::string("\xff\xda\0\x06\x01\x01\0\0", 8), false},
         {"table cut short", start + "\xff\xc4" + Be(12, 2) + std::string(10, '\0') + frame, false},
@@ -700,6 +731,30 @@ TEST_F(HandleDevice, AJpegWithTooManyHuffmanCodesFailsToLoadAndAGoodOneLoads) {
     EXPECT_EQ(Count(Log(), Block("FAILED TO LOAD TEXTURE: " + nine)), 1) << Log();
     EXPECT_EQ(handle, GraphicsHandle{});
     EXPECT_TRUE(device.LoadTexture(handle, good)) << Log();
+}
+
+// Encoders name a table in a DC refinement scan, which decodes with none: one
+// never defined there is no fault. An 8 by 8 grey image: its first scan gives
+// the DC coefficient 0, its refinement adds 1, 16 once dequantized, which
+// lifts every pixel from 128 to 130.
+TEST_F(HandleDevice, AProgressiveJpegNamingAnUndefinedTableInItsDcRefinementLoads) {
+    TempDataFolder folder;
+    const std::string quantization = std::string("\xff\xdb\0\x43\0\x10", 6) + std::string(63, 1);
+    const std::string bytes = std::string("\xff\xd8", 2) + quantization + "\xff\xc2" +
+                              JpegHeader(8, 8).substr(4) + HuffmanSegment({{0x00, 12, 0}}) +
+                              Scan(std::string(1, '\0'), 0, 0, 0x00, 0x01) +
+                              Scan(std::string("\xff\0", 2), 0, 0, 0x30, 0x10) + "\xff\xd9";
+    const std::string path = folder.AddFile("Textures/refined.jpg", bytes).string();
+    Start();
+    GraphicsHandle handle;
+    EXPECT_TRUE(device.LoadTexture(handle, path)) << Log();
+    EXPECT_EQ(Log(), "");
+    // The refinement is decoded.
+    int w = 0, h = 0, channels = 0;
+    const DecodedPixels pixels(stbi_load(path.c_str(), &w, &h, &channels, 1));
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(std::vector<uint8_t>(pixels.get(), pixels.get() + w * h),
+              std::vector<uint8_t>(64, 130));
 }
 
 TEST_F(HandleDevice, WorkerTexturesTakeTheirSlotAtOnceAndUploadOnTheMainThread) {

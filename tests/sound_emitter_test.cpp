@@ -390,6 +390,26 @@ TEST_F(SoundWorld, ACueNoBankHasAndAParameterTheEventLacksAreWarnedAbout) {
     EXPECT_EQ(capture.console.text, "");
 }
 
+// Said once for each cue an emitter loads: the next may lack other parameters.
+TEST_F(SoundWorld, AParameterWarningIsGivenAgainAfterANewCueLoads) {
+    SoundEmitter& emitter = Make("event:/Coin");
+    Frame();
+    testing::ConsoleCapture capture;
+    capture.console.width = 0;
+    emitter.SetParameter(3, 1);
+    emitter.SetParameter(3, 1);
+    EXPECT_EQ(testing::Count(capture.console.text, "has no parameter 3"), 1)
+        << capture.console.text;
+    emitter.soundCue = "event:/Engine";
+    Frame();
+    capture.console.text.clear();
+    emitter.SetParameter(3, 1);
+    EXPECT_EQ(testing::Count(capture.console.text,
+                             "the event \"event:/Engine\" has no parameter 3; it has 2"),
+              1)
+        << capture.console.text;
+}
+
 TEST_F(SoundWorld, EntitiesNamedAlikeDriveTheInstanceOfTheLaterLoad) {
     SoundEmitter& first = Make("event:/Coin", "Twin");
     first.startPlaying = true;
