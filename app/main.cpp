@@ -1,6 +1,7 @@
 #include "core/game.h"
 #include "platform/message_box.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -33,6 +34,10 @@ void AnswerFromEnvironment() {
 } // namespace
 
 int main() {
+    // Standard output to a file or a pipe is written in blocks, and a line
+    // printed in a quiet stretch of play would wait there for minutes:
+    // every line goes out as it ends, as it does on a terminal.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     AnswerFromEnvironment();
     return theGame.Run() == Trel::RunResult::Finished ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+#include "content/content_names.h"
 #include "content/json_file.h"
 #include "content/json_values.h"
 #include "core/animation.h"
@@ -62,8 +63,11 @@ void Game::LoadAnimation(const std::string&, const std::string& path, void*) {
     const std::optional<bool> ignoreMirrorX = GivenFlag(root, "ignoreMirrorX");
     const std::optional<bool> ignoreMirrorY = GivenFlag(root, "ignoreMirrorY");
     std::vector<AnimationFrame> frames;
-    for (const Json::Value& frame : root["frames"])
+    const std::string file = ShownContentFile(path);
+    for (const Json::Value& frame : root["frames"]) {
         frames.push_back(ReadFrame(frame));
+        frames.back().file = file;
+    }
 
     Animation& animation = resources->animations[name];
     animation.name = name;

@@ -2,6 +2,7 @@
 #include "content/content_names.h"
 #include "core/console_log.h"
 #include "core/game.h"
+#include "core/game_resources.h"
 #include "graphics/graphics_manager.h"
 #include "platform/affinity.h"
 
@@ -45,6 +46,11 @@ bool ListsBefore(const std::string& a, const std::string& b) {
     if (a.size() != b.size())
         return a.size() < b.size();
     return a < b;
+}
+
+std::string ShownContentFile(const std::string& path) {
+    const fs::path file(path);
+    return (file.parent_path().filename() / file.filename()).generic_string();
 }
 
 namespace {
@@ -250,6 +256,7 @@ void Game::LoadContent() {
     ReleaseUnkeptTextures();
     LoadContentFolder(nullptr, "Materials", startUpLoaders.materials, "material");
     LoadContentFolder(nullptr, "Images", startUpLoaders.images, "");
+    resources->textureFiles.clear();
     LoadContentFolder(nullptr, "Animations", startUpLoaders.animations, "anim");
     sound->LoadBank("Master Bank.bank");
     sound->LoadBank("Master Bank.strings.bank");

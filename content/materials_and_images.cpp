@@ -1,3 +1,4 @@
+#include "content/content_names.h"
 #include "content/json_file.h"
 #include "core/console_log.h"
 #include "core/game.h"
@@ -57,7 +58,9 @@ void Game::LoadImageSheet(const std::string&, const std::string& path, void*) {
             continue;
         const std::string name = nameValue.asString();
         const std::string textureName = entry["texture"].asString();
+        const bool hasGlow = entry["hasGlow"].asBool();
         ConsoleInfo("", "  " + name);
+        WarnMissingTextures(ShownContentFile(path), name, textureName, hasGlow);
         if (WriteImage(resources->images[name], name,
                        TextureNamed(resources->textures, textureName), entry)) {
             ConsoleWarning("Image " + name + " has a size or texture coordinate beyond the floats",
@@ -67,7 +70,7 @@ void Game::LoadImageSheet(const std::string&, const std::string& path, void*) {
             ConsoleWarning("Image " + name + " has no \"pixelsPerUnit\"",
                            "It reads as 0 pixels per unit, so the image has no size in the world.");
         }
-        if (entry["hasGlow"].asBool()) {
+        if (hasGlow) {
             // The glow twin keeps the base name: it is found by the image's
             // name plus "_glow", and drawn as part of that image.
             WriteImage(resources->images[name + "_glow"], name,
@@ -75,6 +78,31 @@ void Game::LoadImageSheet(const std::string&, const std::string& path, void*) {
             ConsoleInfo("", "    " + name + "_glow");
         }
     }
+}
+
+void Game::WarnMissingTextures(const std::string& sheet, const std::string& image,
+                               const std::string& texture, bool hasGlow) {
+    // Every texture file has been read by now. One that could not be read
+    // has the empty handle too, but the device reported it by its path.
+    const auto missing = [&](const std::string& name) {
+        const auto found = resources->textures.find(name);
+        return !resources->textureFiles.count(name) &&
+               (found == resources->textures.end() || found->second == GraphicsHandle{});
+    };
+    const bool base = missing(texture);
+    const bool glow = hasGlow && missing(texture + "_glow");
+    if (!base && !glow)
+        return;
+    const std::string glowTexture = "\"" + texture + "_glow\" (its glow, for \"hasGlow\")";
+    std::string asked = base ? "the texture \"" + texture + "\"" : "the texture " + glowTexture;
+    if (base && glow)
+        asked = "the textures \"" + texture + "\" and " + glowTexture;
+    const std::string effect = !glow  ? "the image draws nothing"
+                               : base ? "the image and its glow draw nothing"
+                                      : "its glow is drawn from the image's own texture";
+    ConsoleWarning("Image " + image + " names no texture file",
+                   sheet + " asks for " + asked + ", which no file in Textures gives; " + effect +
+                       ".");
 }
 
 void Game::LoadMaterial(const std::string& name, const std::string& path, void*) {

@@ -45,7 +45,6 @@ void Game::ReleaseUnkeptTextures() {
     for (GraphicsHandle& texture : resources->unkeptTextures)
         graphics->device->Release(texture);
     resources->unkeptTextures.clear();
-    resources->textureFiles.clear();
 }
 
 void Game::ReleaseLoadedTextures() {
@@ -54,6 +53,7 @@ void Game::ReleaseLoadedTextures() {
             graphics->device->Release(texture);
     }
     resources->textures.clear();
+    resources->textureFiles.clear();
     resources->images.clear();
 }
 

@@ -34,6 +34,9 @@ struct AnimationFrame {
     uint32_t damage = 0;
     // The frame keeps the hit boxes of the frame before it.
     bool inheritHitboxes = false;
+    // The file that gave the frame, as messages name it: files of one name
+    // add their frames to one animation.
+    std::string file;
 };
 
 // A named sequence of frames. Files of one name add their frames to it.

@@ -186,6 +186,10 @@ class Game {
     void LoadMaterial(const std::string& name, const std::string& path, void* data);
     void LoadImageSheet(const std::string& name, const std::string& path, void* data);
     void LoadAnimation(const std::string& name, const std::string& path, void* data);
+    // Warns about an image sheet entry whose texture, or whose glow texture
+    // when it asks for a glow, no texture file gave.
+    void WarnMissingTextures(const std::string& sheet, const std::string& image,
+                             const std::string& texture, bool hasGlow);
     // Releases the textures that lost their name to a file listed earlier.
     void ReleaseUnkeptTextures();
     // Releases every texture of the texture map and empties it and the

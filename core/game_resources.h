@@ -24,7 +24,9 @@ struct GameResources {
     // Textures loaded under a name an earlier file had taken; written under
     // resourceMutex by the texture workers, released on the main thread.
     std::vector<GraphicsHandle> unkeptTextures;
-    // The file each texture name was taken from, while the workers run.
+    // The file each texture name was taken from: written by the workers,
+    // kept until the image sheets have been read, which warn about a
+    // texture name no file gave.
     std::unordered_map<std::string, std::string> textureFiles;
 };
 

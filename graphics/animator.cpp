@@ -95,6 +95,7 @@ void Animator::RegisterType() {
 void Animator::ClearPool() {
     ClearAll();
     reportedNames.clear();
+    reportedImages.clear();
 }
 
 void Animator::Initialize() {
@@ -117,6 +118,16 @@ const Animation* Animator::Playable(const std::string& name) {
                      "Animation \"" + name + "\" is not loaded or has no frames.");
     }
     return nullptr;
+}
+
+void Animator::ReportMissingImage(const Animation& animation, const AnimationFrame& frame,
+                                  const Entity& owner) {
+    if (!reportedImages.emplace(animation.name, frame.image).second)
+        return;
+    ConsoleError("Animator: no such image",
+                 "Animation \"" + animation.name + "\" (" + frame.file + ") shows the image \"" +
+                     frame.image + "\", which no image sheet defines, on entity " +
+                     owner.Described() + "; its sprite keeps the image it had.");
 }
 
 const Animation* Animator::PlayableFront() {
@@ -236,8 +247,9 @@ void Animator::Update(float dt) {
         return;
     // Every update, so that a script's change of the sprite's image lasts
     // only until the animator's next update.
-    if (auto* sprite = dynamic_cast<Sprite*>(owner->GetComponent("Sprite").Get()))
-        sprite->SetImage(frame.image);
+    auto* sprite = dynamic_cast<Sprite*>(owner->GetComponent("Sprite").Get());
+    if (sprite && !sprite->ShowImage(frame.image))
+        ReportMissingImage(*animation, frame, *owner);
     if (entered)
         EnterFrame(frame);
 }

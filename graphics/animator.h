@@ -3,13 +3,16 @@
 #include "core/system_component.h"
 
 #include <deque>
+#include <set>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 namespace Trel {
 
 struct Animation;
 struct AnimationFrame;
+class Entity;
 
 // Plays named animations on its entity, one after another from a queue:
 // every update it shows the current frame's image on the entity's sprite,
@@ -61,9 +64,16 @@ class Animator : public SystemComponent<Animator> {
     const Animation* PlayableFront();
     // Sets the frame's hit boxes and asks for its sound.
     void EnterFrame(const AnimationFrame& frame);
+    // A frame's image the image map lacks, reported once per animation and
+    // image name in a run: the frame is shown at every update, and an
+    // author needs the animation's file and the entity, not a line a frame.
+    static void ReportMissingImage(const Animation& animation, const AnimationFrame& frame,
+                                   const Entity& owner);
 
     // Names already reported as not playable this run.
     static inline std::unordered_set<std::string> reportedNames;
+    // Animation and image names already reported as a missing image this run.
+    static inline std::set<std::pair<std::string, std::string>> reportedImages;
 };
 
 } // namespace Trel

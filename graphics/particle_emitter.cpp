@@ -92,6 +92,7 @@ void ParticleEmitter::SetImage(const std::string& name) {
         return;
     const Image* found = Sprite::FindImage(name);
     if (!found) {
+        Sprite::ReportMissingImage(name, *this);
         image = imageRecord ? currentImage : std::string();
         return;
     }

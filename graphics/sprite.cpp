@@ -71,17 +71,22 @@ void Sprite::Shutdown() {
     ReleaseScriptObject();
 }
 
-void Sprite::SetImage(const std::string& name) {
+void Sprite::SetImage(std::string name) {
+    if (!ShowImage(name))
+        ReportMissingImage(name, *this);
+}
+
+bool Sprite::ShowImage(const std::string& name) {
     // The key, not the image's own name: a glow image carries its base
     // image's name, and switching between the two must still switch.
     SpriteLook& look = Look();
     if (look.imageRecord && currentImage == name)
-        return;
+        return true;
     const Image* found = FindImage(name);
     if (!found) {
         image = look.imageRecord ? currentImage : std::string();
         look.imageNamed = !image.empty();
-        return;
+        return false;
     }
     const Image& selected = *found;
     look.uvLeft = selected.uvLeft;
@@ -92,14 +97,22 @@ void Sprite::SetImage(const std::string& name) {
     image = name;
     currentImage = name;
     look.imageNamed = !image.empty();
+    return true;
 }
 
 const Image* Sprite::FindImage(const std::string& name) {
     const auto found = game->resources->images.find(name);
-    if (found != game->resources->images.end())
-        return &found->second;
+    return found != game->resources->images.end() ? &found->second : nullptr;
+}
+
+void Sprite::ReportMissingImage(const std::string& name, const Component& by) {
     ConsoleError("Sprite::SetImage failed", "Image \"" + name + "\" not found!");
-    return nullptr;
+    // A line of its own, after the two that name the image: an author looks
+    // for the entity whose files named it.
+    const Entity* owner = by.owner.Get();
+    ConsoleError("", "The " + by.typeName + " of " +
+                         (owner ? "entity " + owner->Described() : std::string("no entity")) +
+                         " names it.");
 }
 
 void Sprite::Footprint(const Image& drawn, Vector2 position, Vector2 scale, Vector2* centre,

@@ -42,11 +42,18 @@ class Sprite final : public SystemComponent<Sprite> {
 
     // Selects the image of that name from the game's image map; a name the
     // map lacks is reported and leaves the selection as it was.
-    void SetImage(const std::string& name);
+    // Takes the name by value: the sprite's own "image", passed in, changes
+    // when the selection fails.
+    void SetImage(std::string name);
+    // SetImage without the report: false for a name the map lacks, for a
+    // caller that reports it in words of its own.
+    bool ShowImage(const std::string& name);
 
-    // The image of that name in the game's image map; null, reported as a
-    // failed selection, when the map lacks it.
+    // The image of that name in the game's image map; null when it lacks it.
     static const Image* FindImage(const std::string& name);
+    // The console error of a failed selection: its title and the image's
+    // name, then the component and its entity that named it.
+    static void ReportMissingImage(const std::string& name, const Component& by);
 
     // Where `drawn` is drawn for an entity at `position` with `scale`: the
     // centre and the signed size in world units.

@@ -108,9 +108,16 @@ TEST(AnimationFiles, FilesOfOneNameAddTheirFramesAndTheLastGivenFlagWins) {
     EXPECT_TRUE(run.looping);
     EXPECT_FALSE(run.ignoreMirrorX);
     std::vector<std::string> images;
-    for (const AnimationFrame& frame : run.frames)
+    std::vector<std::string> files;
+    for (const AnimationFrame& frame : run.frames) {
         images.push_back(frame.image);
+        files.push_back(frame.file);
+    }
     EXPECT_EQ(images, (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4"}));
+    // Each frame knows the file that gave it, as messages name it.
+    const std::string a = "Animations/Run-a.anim.json";
+    const std::string b = "Animations/Run-b.anim.json";
+    EXPECT_EQ(files, (std::vector<std::string>{a, a, a, b, b}));
     // A file without a name files its animation under the empty name.
     ASSERT_EQ(At(h, "").frames.size(), 1u);
     EXPECT_EQ(At(h, "").frames[0].image, "s");

@@ -274,6 +274,40 @@ TEST_F(AnimatorWorld, ANameThatCannotPlayIsReportedOnce) {
     EXPECT_EQ(t.game->resources->animations.count("Nope"), 0u);
 }
 
+// A frame whose image the map lacks is reported once per animation and
+// image name in a run, whichever entity plays it and however often the frame
+// comes round, with the animation's file and the entity; the sprite keeps
+// the image it showed and does not report the name in its own words.
+TEST_F(AnimatorWorld, AFramesMissingImageIsReportedOncePerAnimation) {
+    Animation& walk = Add(MakeAnimation("Walk", true, {0.1f, 0.1f}));
+    Animation& run = Add(MakeAnimation("Run", true, {0.1f}));
+    walk.frames[1].image = "stride";
+    walk.frames[1].file = "Animations/Walk.anim.json";
+    run.frames[0].image = "stride";
+    run.frames[0].file = "Animations/Run.anim.json";
+    ConsoleCapture capture;
+    capture.console.width = 0; // unwrapped
+    Entity& a = Make("a", {"Sprite"}, "Walk");
+    Make("b", {"Sprite"}, "Walk");
+    Make("c", {"Sprite"}, "Run");
+    for (int i = 0; i < 20; ++i)
+        Animator::UpdateAll(0.1f);
+
+    const std::string shown = testing::Plain(capture.console.text);
+    for (const auto& [animation, entity] : {std::pair{"Walk", "a"}, std::pair{"Run", "c"}}) {
+        EXPECT_EQ(
+            Count(shown, std::string("Animation \"") + animation + "\" (Animations/" + animation +
+                             ".anim.json) shows the image \"stride\", which no image "
+                             "sheet defines, on entity \"" +
+                             entity + "\" in space \"main\"; its sprite keeps the image it had."),
+            1)
+            << shown;
+    }
+    EXPECT_EQ(Count(shown, "Animator: no such image"), 2) << shown;
+    EXPECT_EQ(Count(shown, "not found!"), 0) << shown;
+    EXPECT_EQ(Of<Sprite>(a, "Sprite").currentImage, "Walk0");
+}
+
 TEST_F(AnimatorWorld, EveryUpdateShowsTheFramesImageOnTheSprite) {
     Entity& entity = Make("a", {"Sprite"}, "Loop4");
     Sprite& sprite = Of<Sprite>(entity, "Sprite");

@@ -449,6 +449,73 @@ TEST(EndToEnd, BrokenDataFolderStillRunsAndReportsEachError) {
     EXPECT_TRUE(Contains(run.output, "JSON file was invalid."));
 }
 
+// Each way an author can name an image that is not there, and the lines the
+// developer build gives it: the file, the image and the entity that named
+// it, once (the image sheets are read at start) or once in each of the two
+// runs, the level's and the next level's, however often the animation's
+// missing frame comes round. In the second run the script prints one line
+// in a quiet stretch of play, which must reach the output file while that
+// run still goes on: it ends 3 s later, and the lines that end a run would
+// bring a waiting line out with them.
+TEST(EndToEnd, DeveloperBuildNamesMissingImagesWhereTheyWereMade) {
+    const std::string quietLine = "JAVASCRIPT SAYS : a line in a quiet stretch";
+    std::optional<bool> seenInItsRun;
+    const Finished run =
+        RunGame(TREL_DEV_GAME_PATH, {"good", "missing_images"}, [&](RunningGame& game) {
+            const std::string output = game.Output();
+            if (output.find(quietLine) != std::string::npos)
+                seenInItsRun = CountLines(output, runEnded) < 2;
+            return seenInItsRun.has_value();
+        });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(seenInItsRun.value_or(false)) << "the line came only as its run ended:\n"
+                                              << run.output;
+    EXPECT_TRUE(
+        HasLinesInOrder(run.output, {gameStarted, runEnded, gameStarted, quietLine, runEnded}));
+
+    const struct {
+        const char* mistake;
+        size_t times;
+        std::vector<std::string> lines; // a title, then message lines
+    } cases[] = {
+        {"an image sheet entry whose texture no file gives",
+         1,
+         {"  Image typo names no texture file ",
+          "Images/mistakes.json asks for the texture \"rde\", which no file in Textures gives; "
+          "the image draws nothing."}},
+        {"a glowing entry whose glow texture no file gives",
+         1,
+         {"  Image halo names no texture file ",
+          "Images/mistakes.json asks for the texture \"blue_glow\" (its glow, for "
+          "\"hasGlow\"), which no file in Textures gives; its glow is drawn from the image's own "
+          "texture."}},
+        {"a sprite's image that no sheet defines",
+         2,
+         {"  Sprite::SetImage failed ", "Image \"nowhere\" not found!",
+          "The Sprite of entity \"Statue1\" in space \"main\" (archetype \"Statue\") names it."}},
+        {"an animation frame's image that no sheet defines",
+         2,
+         {"  Animator: no such image ",
+          "Animation \"Walk\" (Animations/Walk.anim.json) shows the image \"stride\", which no "
+          "image sheet defines, on entity \"Walker\" in space \"main\"; its sprite keeps the "
+          "image it had."}},
+    };
+    const std::vector<std::string> lines = Lines(run.output);
+    for (const auto& c : cases) {
+        EXPECT_EQ(CountLines(run.output, c.lines.back()), c.times) << c.mistake << " in:\n"
+                                                                   << run.output;
+        // Each time, the lines before the last are the entry's own.
+        const ptrdiff_t before = static_cast<ptrdiff_t>(c.lines.size()) - 1;
+        for (auto last = std::find(lines.begin(), lines.end(), c.lines.back()); last != lines.end();
+             last = std::find(last + 1, lines.end(), c.lines.back())) {
+            ASSERT_GE(last - lines.begin(), before) << c.mistake;
+            EXPECT_EQ(std::vector<std::string>(last - before, last + 1), c.lines) << c.mistake;
+        }
+    }
+    // The frame's image is not reported again in the sprite's words.
+    EXPECT_EQ(run.output.find("Image \"stride\" not found!"), std::string::npos) << run.output;
+}
+
 // Scripts that poison both prototypes with throwing getters and setters for
 // every name the engine uses, component types whose declarations throw, and
 // script components that destroy their entity in "Create", a setter and

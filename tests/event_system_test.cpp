@@ -174,7 +174,8 @@ TEST_F(Events, ListenerErrorsArePrintedAndTheNextListenerRuns) {
     EXPECT_EQ(Run("log.join()"), "ran,ran");
     const std::string out = testing::Plain(capture.console.text);
     EXPECT_NE(out.find("Event(on%s%n) Error: "), std::string::npos);
-    EXPECT_NE(out.find("Error: bad %s %n"), std::string::npos);
+    // At every call that throws: the listener stays connected.
+    EXPECT_EQ(testing::Count(out, "Error: bad %s %n"), 2) << out;
     EXPECT_NE(out.find("test.js, Line Number 2 : "), std::string::npos);
     EXPECT_EQ(space->events->ListenerCount("on%s%n"), 2u);
 }

@@ -116,6 +116,7 @@ TEST(ImageSheets, ReadEveryFieldAndDefaultWhatIsMissing) {
 
 TEST(ImageSheets, AnImageWithoutPixelsPerUnitIsWarnedAbout) {
     ContentHarness h;
+    h.game.resources->textures["t"] = {2, 0};
     h.data.AddFile("Images/sheet.json", R"({"images": [
         {"name": "flat", "texture": "t", "dimensions": {"x": 4, "y": 4}},
         {"name": "zero", "texture": "t", "pixelsPerUnit": 0},
@@ -172,6 +173,56 @@ TEST(ImageSheets, AMissingTextureIsFiledAsNone) {
     EXPECT_EQ(h.game.resources->images.at("spook").texture, none);
     ASSERT_EQ(h.game.resources->textures.count("ghost"), 1u);
     EXPECT_EQ(h.game.resources->textures.at("ghost"), none);
+}
+
+// An entry whose texture, or whose glow texture when it asks for a glow, no
+// texture file gave is warned about with the sheet, the image and the name
+// it asked for: every such entry, not only the first to name it. A file
+// that was there but could not be read was reported by the device instead.
+TEST(ImageSheets, ATextureNoFileGaveIsWarnedAboutWithTheSheetAndTheImage) {
+    ContentHarness h;
+    auto& resources = *h.game.resources;
+    resources.textures["coins"] = {2, 0};
+    resources.textures["coins_glow"] = {2, 1};
+    resources.textures["damaged"] = none;
+    resources.textureFiles["damaged"] = "damaged.png";
+    h.data.AddFile("Images/sheet.json", R"({"images": [
+        {"name": "typo", "texture": "cions", "pixelsPerUnit": 8},
+        {"name": "again", "texture": "cions", "pixelsPerUnit": 8},
+        {"name": "coin", "texture": "coins", "hasGlow": true, "pixelsPerUnit": 8},
+        {"name": "broken", "texture": "damaged", "pixelsPerUnit": 8},
+        {"name": "dim", "texture": "coins_glow", "hasGlow": true, "pixelsPerUnit": 8},
+        {"name": "dark", "texture": "cions", "hasGlow": true, "pixelsPerUnit": 8}
+    ]})");
+    // The console's text with every run of blanks and line ends as one
+    // blank: an entry's title and its wrapped message then read as one line.
+    std::string out;
+    for (const char c : testing::Plain(h.LoadImages())) {
+        const bool blank = c == ' ' || c == '\n';
+        if (!blank || (!out.empty() && out.back() != ' '))
+            out += blank ? ' ' : c;
+    }
+    const std::string nowhere = ", which no file in Textures gives; ";
+    const struct {
+        const char* image;
+        std::string message; // empty: no warning
+    } cases[] = {
+        {"typo", "the texture \"cions\"" + nowhere + "the image draws nothing."},
+        {"again", "the texture \"cions\"" + nowhere + "the image draws nothing."},
+        {"coin", ""},
+        {"broken", ""},
+        {"dim", "the texture \"coins_glow_glow\" (its glow, for \"hasGlow\")" + nowhere +
+                    "its glow is drawn from the image's own texture."},
+        {"dark", "the textures \"cions\" and \"cions_glow\" (its glow, for \"hasGlow\")" + nowhere +
+                     "the image and its glow draw nothing."},
+    };
+    for (const auto& c : cases) {
+        const std::string title = std::string("Image ") + c.image + " names no texture file";
+        EXPECT_EQ(Count(out, title), c.message.empty() ? 0 : 1) << out;
+        if (!c.message.empty()) {
+            EXPECT_EQ(Count(out, title + " Images/sheet.json asks for " + c.message), 1) << out;
+        }
+    }
 }
 
 TEST(ImageSheets, TheLaterSheetDecidesAnImageItRedefines) {

@@ -604,6 +604,11 @@ TEST_F(EmitterWorld, AMissingImageIsReportedOnceAndNeverDrawn) {
     testing::ConsoleCapture capture;
     ParticleEmitter& emitter = Make([](ParticleEmitter& e) { e.image = "nowhere"; });
     EXPECT_EQ(testing::Count(capture.console.text, "Image \"nowhere\" not found!"), 1);
+    EXPECT_EQ(
+        testing::Count(capture.console.text,
+                       "The ParticleEmitter of entity \"emitter\" in space \"main\" names it."),
+        1)
+        << capture.console.text;
     EXPECT_EQ(emitter.image, "");
     emitter.image = "_particle_full";
     EXPECT_TRUE(Frame().empty());

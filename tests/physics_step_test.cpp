@@ -258,6 +258,19 @@ TEST(CollisionStep, ABoxRestsOnTheFloor) {
     }
 }
 
+// A density of 0 (a material file without "density") gives no mass: no
+// contact can push the body, so it falls through a static floor.
+TEST(CollisionStep, ABodyOfNoMassFallsThroughAStaticFloor) {
+    PhysicsScene scene;
+    scene.AddBox({20, 0.5f}, {0, -0.5f}, true);
+    PhysicsScene::Entry& box = scene.AddBox({0.5f, 0.5f}, {0, 0.5f});
+    box.body.density = 0;
+    box.body.massData = box.body.shape->ComputeMass(0, {1, 1});
+    for (int i = 0; i < 120; ++i)
+        scene.Step();
+    EXPECT_LT(box.transform.translation.y, -1.0f);
+}
+
 TEST(CollisionStep, ABouncingCircleLosesTheSquareOfItsRestitution) {
     for (const float e : {0.3f, 0.6f, 0.8f}) {
         PhysicsScene scene;

@@ -170,6 +170,15 @@ TEST_F(SpriteWorld, AnImageNameTheMapLacksIsReportedOnceAndKeepsTheSelection) {
 
     EXPECT_EQ(testing::Count(capture.console.text, "Sprite::SetImage failed"), 2);
     EXPECT_EQ(testing::Count(capture.console.text, "Image \"ghost\" not found!"), 2);
+    // The two lines, then the entity whose sprite named the image.
+    const std::string plain = testing::Plain(capture.console.text);
+    for (const char* owner : {"none", "kept"}) {
+        EXPECT_EQ(testing::Count(plain, std::string("Image \"ghost\" not found!\n    The Sprite of "
+                                                    "entity \"") +
+                                            owner + "\" in space \"main\" names it.\n"),
+                  1)
+            << plain;
+    }
     EXPECT_EQ(SpriteOf(none).image, "");
     EXPECT_EQ(SpriteOf(none).Look().imageRecord, nullptr);
     EXPECT_EQ(SpriteOf(kept).image, "hero");
