@@ -552,10 +552,53 @@ TEST(EndToEnd, HostileNumbersNeitherHangNorPoisonTheWorld) {
     EXPECT_NEAR(finale->crossingsPerSecond, 1760.0, 1760.0 * 0.03);
 }
 
+// A connection of the test's own to an X server, on which an error is an
+// answer, not a fault: a window of another process may close between two
+// requests about it, and the server's BadWindow for the second must not end
+// the test process, as Xlib's default handler would (or the engine's, where
+// the tests run as one process). A request about a window that has gone just
+// fails. Errors on any other connection still go to the handler there was.
+class XConnection {
+  public:
+    explicit XConnection(const std::string& display) : x_(XOpenDisplay(display.c_str())) {
+        if (!x_)
+            return;
+        if (Own().empty())
+            previous_ = XSetErrorHandler(IgnoreOwnErrors);
+        Own().push_back(x_);
+    }
+    ~XConnection() {
+        if (!x_)
+            return;
+        // The errors of requests still in flight come in while it closes.
+        XCloseDisplay(x_);
+        std::erase(Own(), x_);
+        if (Own().empty())
+            XSetErrorHandler(previous_);
+    }
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    operator Display*() const { return x_; }
+
+  private:
+    static std::vector<Display*>& Own() {
+        static std::vector<Display*> own;
+        return own;
+    }
+    static int IgnoreOwnErrors(Display* x, XErrorEvent* error) {
+        if (std::find(Own().begin(), Own().end(), x) != Own().end())
+            return 0;
+        return previous_(x, error);
+    }
+    static inline XErrorHandler previous_ = nullptr;
+    Display* x_;
+};
+
 // Presses and releases a key on the X server, as a player's tap; false when
 // the server cannot be reached.
 bool TapKey(const std::string& display, KeySym key) {
-    Display* x = XOpenDisplay(display.c_str());
+    const XConnection x(display);
     if (!x)
         return false;
     const KeyCode code = XKeysymToKeycode(x, key);
@@ -564,7 +607,6 @@ bool TapKey(const std::string& display, KeySym key) {
     std::this_thread::sleep_for(50ms);
     XTestFakeKeyEvent(x, code, False, CurrentTime);
     XSync(x, False);
-    XCloseDisplay(x);
     return true;
 }
 
@@ -630,49 +672,120 @@ TEST(EndToEnd, BundledMeadowPausesOnEscAndQuitsOnTheSecond) {
     EXPECT_TRUE(HasLinesInOrder(run.output, {gameStarted, gameStarted, runEnded}));
 }
 
-// The top-level window of the X server whose name is name; 0 when none is.
-Window FindWindowNamed(Display* x, const std::string& name) {
+// The windows on the X server's root, where a window goes with no window
+// manager; any may close by the time the caller asks about it.
+std::vector<Window> TopLevelWindows(Display* x) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        XTextProperty title{};
-        if (!XGetWMName(x, children[i], &title))
-            continue;
-        if (title.value && name == reinterpret_cast<const char*>(title.value))
-            found = children[i];
-        XFree(title.value);
-    }
+        return {};
+    std::vector<Window> windows(children, children + count);
     XFree(children);
-    return found;
+    return windows;
+}
+
+// Its title; empty for a window without one, or one that has gone.
+std::string TitleOf(Display* x, Window window) {
+    XTextProperty title{};
+    if (!XGetWMName(x, window, &title))
+        return "";
+    std::string text = title.value ? reinterpret_cast<const char*>(title.value) : "";
+    XFree(title.value);
+    return text;
+}
+
+// Whether it is on the screen; false for a window that has gone.
+bool Viewable(Display* x, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// Asks it to close, as a window manager does when its close button is
+// pressed.
+void AskToClose(Display* x, Window window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &close);
+    XSync(x, False);
+}
+
+// The top-level window of the X server whose name is name; 0 when none is.
+Window FindWindowNamed(Display* x, const std::string& name) {
+    for (const Window window : TopLevelWindows(x))
+        if (TitleOf(x, window) == name)
+            return window;
+    return 0;
 }
 
 // Whether a window of that name is on the X server's screen; when it is,
 // act(connection, window) is called first.
 template <typename Act>
 bool WithWindowNamed(const std::string& display, const std::string& name, Act act) {
-    Display* x = XOpenDisplay(display.c_str());
+    const XConnection x(display);
     if (!x)
         return false;
     const Window window = FindWindowNamed(x, name);
     if (window)
         act(x, window);
-    XCloseDisplay(x);
     return window != 0;
 }
 
 // Whether the X server shows the game's window: the window on the root
-// (where a window goes with no window manager) titled with the game's name,
-// mapped.
+// titled with the game's name, mapped.
 bool GameWindowMapped(const std::string& display) {
     bool mapped = false;
-    WithWindowNamed(display, "Quorvane", [&](Display* x, Window window) {
-        XWindowAttributes attributes;
-        mapped = XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable;
-    });
+    WithWindowNamed(display, "Quorvane",
+                    [&](Display* x, Window window) { mapped = Viewable(x, window); });
     return mapped;
+}
+
+// Windows of other processes close at any moment, also between the listing
+// of the screen's windows and the requests about each: every query the
+// tests make about a window that has gone fails quietly, and the connection
+// goes on answering about the others.
+TEST(EndToEnd, WindowQueriesSurviveWindowsThatCloseUnderThem) {
+    const fs::path scratch =
+        fs::temp_directory_path() / ("trel-e2e-windows-" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+    {
+        VirtualScreen screen(scratch, screenWidth, screenHeight);
+        ASSERT_FALSE(screen.Display().empty()) << ReadFile(scratch / "xvfb.err");
+        const XConnection stranger(screen.Display());
+        Display* other = stranger;
+        ASSERT_TRUE(other);
+        const auto named = [&](const char* name) {
+            const Window window =
+                XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+            XStoreName(other, window, name);
+            XMapWindow(other, window);
+            return window;
+        };
+        const Window kept = named("kept");
+        const Window gone = named("gone");
+        XSync(other, False);
+
+        const XConnection tests(screen.Display());
+        Display* x = tests;
+        ASSERT_TRUE(x);
+        const std::vector<Window> listed = TopLevelWindows(x);
+        ASSERT_EQ(std::count(listed.begin(), listed.end(), gone), 1);
+        XDestroyWindow(other, gone);
+        XSync(other, False);
+        EXPECT_EQ(TitleOf(x, gone), "");
+        EXPECT_FALSE(Viewable(x, gone));
+        AskToClose(x, gone);
+        EXPECT_EQ(TitleOf(x, kept), "kept");
+        EXPECT_TRUE(Viewable(x, kept));
+        EXPECT_EQ(FindWindowNamed(x, "kept"), kept);
+        EXPECT_EQ(FindWindowNamed(x, "gone"), 0u);
+    }
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
 }
 
 // A game built to stay in a window shows that window at start, and the
@@ -770,20 +883,9 @@ bool WindowShown(const std::string& display, const std::string& name) {
     return WithWindowNamed(display, name, [](Display*, Window) {});
 }
 
-// Asks the window of that name to close, as a window manager does when its
-// close button is pressed; false when there is no such window.
+// Asks the window of that name to close; false when there is no such window.
 bool CloseWindowNamed(const std::string& display, const std::string& name) {
-    return WithWindowNamed(display, name, [](Display* x, Window window) {
-        XEvent close{};
-        close.xclient.type = ClientMessage;
-        close.xclient.window = window;
-        close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-        close.xclient.format = 32;
-        close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-        close.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, window, False, NoEventMask, &close);
-        XSync(x, False);
-    });
+    return WithWindowNamed(display, name, AskToClose);
 }
 
 // On the test's X server, which has the core fonts the question's box is
