@@ -46,7 +46,7 @@ bool GraphicsDevice::Initialize(Window& window) {
     // A software renderer stands where the original asked about a card
     // without video memory of its own.
     if (platform::IsSoftwareRenderer(gpu->RendererName()) &&
-        !platform::AskYesNo("Graphics Card Compatibility",
+        !platform::AskYesNo(window.Native(), "Graphics Card Compatibility",
                             "This graphics card is not recommended for this game.\n Do you want "
                             "to continue anyway?"))
         return false;

@@ -5,11 +5,14 @@
 
 namespace Trel::platform {
 
-// Asks a yes-or-no question in a box with No as the default; true for Yes or
-// when the box cannot be shown. A quit asked of the game while the box waits
-// (SIGTERM, Ctrl+C, a close of its window) takes the box down and counts as
-// No. Called on the thread that pumps the window's events.
-bool AskYesNo(const std::string& caption, const std::string& text);
+class NativeWindow;
+
+// Asks a yes-or-no question in a box of the window system, in front of the
+// game's window, with No as the default; true for Yes or when the box
+// cannot be shown. A quit asked of the game while the box waits (SIGTERM,
+// Ctrl+C, a close of that window) takes the box down and counts as No.
+// Called on the main thread, the one that made the window.
+bool AskYesNo(NativeWindow& window, const std::string& caption, const std::string& text);
 
 // Replaces who answers AskYesNo (an empty function restores the box), so
 // that tests and headless runs never wait on one; returns the previous.

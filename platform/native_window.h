@@ -64,6 +64,8 @@ class NativeWindow {
     virtual void ReleaseCursor() = 0;
     // The window's icon: RGBA8 pixels, rows top first.
     virtual void SetIcon(int width, int height, const uint8_t* rgba) = 0;
+    // Asks in a box of the window system; see AskYesNo, which calls it.
+    virtual bool AskYesNo(const std::string& caption, const std::string& text) = 0;
 };
 
 // A client area's size in pixels.

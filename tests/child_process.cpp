@@ -113,9 +113,9 @@ bool ChildProcess::Running() {
     return ended == 0;
 }
 
-void ChildProcess::Terminate() {
+void ChildProcess::Terminate(int signal) {
     if (Running())
-        kill(pid_, SIGTERM);
+        kill(pid_, signal);
 }
 
 std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout) {
@@ -147,7 +147,8 @@ std::optional<ProgramResult> RunProgram(const std::vector<std::string>& argv,
     return ProgramResult{*exitCode, ReadFile(output)};
 }
 
-VirtualScreen::VirtualScreen(const std::filesystem::path& scratch, int width, int height) {
+VirtualScreen::VirtualScreen(const std::filesystem::path& scratch, int width, int height,
+                             const std::vector<std::string>& options) {
     // The server writes its display number to this pipe once it accepts
     // connections, so nothing has to guess a free number or wait blindly.
     // Its write end is inherited by the server (no close-on-exec).
@@ -156,10 +157,11 @@ VirtualScreen::VirtualScreen(const std::filesystem::path& scratch, int width, in
         return;
     fcntl(ready[0], F_SETFD, FD_CLOEXEC);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]),
-                                             "-screen", "0", screen, "-nolisten", "tcp",
-                                             "-noreset"},
-                    EnvironmentWith({}), scratch / "xvfb.out", scratch / "xvfb.err");
+    std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(ready[1]),
+                                     "-screen",   "0",          screen,
+                                     "-nolisten", "tcp",        "-noreset"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    server_.emplace(argv, EnvironmentWith({}), scratch / "xvfb.out", scratch / "xvfb.err");
     close(ready[1]);
     std::string number;
     const auto deadline = Clock::now() + std::chrono::seconds(30);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <sys/types.h>
 
 namespace Trel::testing {
@@ -35,8 +36,9 @@ class ChildProcess {
     bool Started() const { return pid_ > 0; }
     // False once the program has ended (its exit status is then kept).
     bool Running();
-    // Asks the program to end (SIGTERM), as a desktop session does.
-    void Terminate();
+    // Asks the program to end (SIGTERM), as a desktop session does, or ends
+    // it by the signal given.
+    void Terminate(int signal = SIGTERM);
     // The exit code once the program ended by itself within timeout; a
     // program killed by a signal gives 128 + the signal number. Empty when it
     // is still running after timeout.
@@ -65,8 +67,9 @@ std::string ReadFile(const std::filesystem::path& path);
 // Stopped with the object.
 class VirtualScreen {
   public:
+    // More of the server's own options may follow its screen's.
     explicit VirtualScreen(const std::filesystem::path& scratch, int width = 1920,
-                           int height = 1080);
+                           int height = 1080, const std::vector<std::string>& options = {});
     // ":N", or empty when the server did not start.
     const std::string& Display() const { return display_; }
 

@@ -18,6 +18,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -619,10 +620,53 @@ TEST(EndToEnd, HostileNumbersNeitherHangNorPoisonTheWorld) {
     EXPECT_NEAR(finale->crossingsPerSecond, 1760.0, 1760.0 * 0.03);
 }
 
+// A connection of the test's own to an X server, on which an error is an
+// answer, not a fault: a window of another process may close between two
+// requests about it, and the server's BadWindow for the second must not end
+// the test process, as Xlib's default handler would (or the engine's, where
+// the tests run as one process). A request about a window that has gone just
+// fails. Errors on any other connection still go to the handler there was.
+class XConnection {
+  public:
+    explicit XConnection(const std::string& display) : x_(XOpenDisplay(display.c_str())) {
+        if (!x_)
+            return;
+        if (Own().empty())
+            previous_ = XSetErrorHandler(IgnoreOwnErrors);
+        Own().push_back(x_);
+    }
+    ~XConnection() {
+        if (!x_)
+            return;
+        // The errors of requests still in flight come in while it closes.
+        XCloseDisplay(x_);
+        std::erase(Own(), x_);
+        if (Own().empty())
+            XSetErrorHandler(previous_);
+    }
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    operator Display*() const { return x_; }
+
+  private:
+    static std::vector<Display*>& Own() {
+        static std::vector<Display*> own;
+        return own;
+    }
+    static int IgnoreOwnErrors(Display* x, XErrorEvent* error) {
+        if (std::find(Own().begin(), Own().end(), x) != Own().end())
+            return 0;
+        return previous_(x, error);
+    }
+    static inline XErrorHandler previous_ = nullptr;
+    Display* x_;
+};
+
 // Presses and releases a key on the X server, as a player's tap; false when
 // the server cannot be reached.
 bool TapKey(const std::string& display, KeySym key) {
-    Display* x = XOpenDisplay(display.c_str());
+    const XConnection x(display);
     if (!x)
         return false;
     const KeyCode code = XKeysymToKeycode(x, key);
@@ -631,7 +675,6 @@ bool TapKey(const std::string& display, KeySym key) {
     std::this_thread::sleep_for(50ms);
     XTestFakeKeyEvent(x, code, False, CurrentTime);
     XSync(x, False);
-    XCloseDisplay(x);
     return true;
 }
 
@@ -697,49 +740,120 @@ TEST(EndToEnd, BundledMeadowPausesOnEscAndQuitsOnTheSecond) {
     EXPECT_TRUE(HasLinesInOrder(run.output, {gameStarted, gameStarted, runEnded}));
 }
 
-// The top-level window of the X server whose name is name; 0 when none is.
-Window FindWindowNamed(Display* x, const std::string& name) {
+// The windows on the X server's root, where a window goes with no window
+// manager; any may close by the time the caller asks about it.
+std::vector<Window> TopLevelWindows(Display* x) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        XTextProperty title{};
-        if (!XGetWMName(x, children[i], &title))
-            continue;
-        if (title.value && name == reinterpret_cast<const char*>(title.value))
-            found = children[i];
-        XFree(title.value);
-    }
+        return {};
+    std::vector<Window> windows(children, children + count);
     XFree(children);
-    return found;
+    return windows;
+}
+
+// Its title; empty for a window without one, or one that has gone.
+std::string TitleOf(Display* x, Window window) {
+    XTextProperty title{};
+    if (!XGetWMName(x, window, &title))
+        return "";
+    std::string text = title.value ? reinterpret_cast<const char*>(title.value) : "";
+    XFree(title.value);
+    return text;
+}
+
+// Whether it is on the screen; false for a window that has gone.
+bool Viewable(Display* x, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// Asks it to close, as a window manager does when its close button is
+// pressed.
+void AskToClose(Display* x, Window window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &close);
+    XSync(x, False);
+}
+
+// The top-level window of the X server whose name is name; 0 when none is.
+Window FindWindowNamed(Display* x, const std::string& name) {
+    for (const Window window : TopLevelWindows(x))
+        if (TitleOf(x, window) == name)
+            return window;
+    return 0;
 }
 
 // Whether a window of that name is on the X server's screen; when it is,
 // act(connection, window) is called first.
 template <typename Act>
 bool WithWindowNamed(const std::string& display, const std::string& name, Act act) {
-    Display* x = XOpenDisplay(display.c_str());
+    const XConnection x(display);
     if (!x)
         return false;
     const Window window = FindWindowNamed(x, name);
     if (window)
         act(x, window);
-    XCloseDisplay(x);
     return window != 0;
 }
 
 // Whether the X server shows the game's window: the window on the root
-// (where a window goes with no window manager) titled with the game's name,
-// mapped.
+// titled with the game's name, mapped.
 bool GameWindowMapped(const std::string& display) {
     bool mapped = false;
-    WithWindowNamed(display, "Quorvane", [&](Display* x, Window window) {
-        XWindowAttributes attributes;
-        mapped = XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable;
-    });
+    WithWindowNamed(display, "Quorvane",
+                    [&](Display* x, Window window) { mapped = Viewable(x, window); });
     return mapped;
+}
+
+// Windows of other processes close at any moment, also between the listing
+// of the screen's windows and the requests about each: every query the
+// tests make about a window that has gone fails quietly, and the connection
+// goes on answering about the others.
+TEST(EndToEnd, WindowQueriesSurviveWindowsThatCloseUnderThem) {
+    const fs::path scratch =
+        fs::temp_directory_path() / ("trel-e2e-windows-" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+    {
+        VirtualScreen screen(scratch, screenWidth, screenHeight);
+        ASSERT_FALSE(screen.Display().empty()) << ReadFile(scratch / "xvfb.err");
+        const XConnection stranger(screen.Display());
+        Display* other = stranger;
+        ASSERT_TRUE(other);
+        const auto named = [&](const char* name) {
+            const Window window =
+                XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+            XStoreName(other, window, name);
+            XMapWindow(other, window);
+            return window;
+        };
+        const Window kept = named("kept");
+        const Window gone = named("gone");
+        XSync(other, False);
+
+        const XConnection tests(screen.Display());
+        Display* x = tests;
+        ASSERT_TRUE(x);
+        const std::vector<Window> listed = TopLevelWindows(x);
+        ASSERT_EQ(std::count(listed.begin(), listed.end(), gone), 1);
+        XDestroyWindow(other, gone);
+        XSync(other, False);
+        EXPECT_EQ(TitleOf(x, gone), "");
+        EXPECT_FALSE(Viewable(x, gone));
+        AskToClose(x, gone);
+        EXPECT_EQ(TitleOf(x, kept), "kept");
+        EXPECT_TRUE(Viewable(x, kept));
+        EXPECT_EQ(FindWindowNamed(x, "kept"), kept);
+        EXPECT_EQ(FindWindowNamed(x, "gone"), 0u);
+    }
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
 }
 
 // A game built to stay in a window shows that window at start, and the
@@ -837,20 +951,9 @@ bool WindowShown(const std::string& display, const std::string& name) {
     return WithWindowNamed(display, name, [](Display*, Window) {});
 }
 
-// Asks the window of that name to close, as a window manager does when its
-// close button is pressed; false when there is no such window.
+// Asks the window of that name to close; false when there is no such window.
 bool CloseWindowNamed(const std::string& display, const std::string& name) {
-    return WithWindowNamed(display, name, [](Display* x, Window window) {
-        XEvent close{};
-        close.xclient.type = ClientMessage;
-        close.xclient.window = window;
-        close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-        close.xclient.format = 32;
-        close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-        close.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, window, False, NoEventMask, &close);
-        XSync(x, False);
-    });
+    return WithWindowNamed(display, name, AskToClose);
 }
 
 // On the test's X server, which has the core fonts the question's box is
@@ -887,49 +990,163 @@ TEST(EndToEnd, TheEnvironmentAnswersTheGraphicsCardQuestion) {
     }
 }
 
-// With no answer in its environment the game asks in a box and waits for a
-// person; asked to end meanwhile, by SIGTERM or by a close of its window, it
-// ends as a No ends it, and takes the box with it.
-TEST(EndToEnd, AQuitEndsTheGameWhileItsQuestionWaits) {
-    const char* quits[] = {"SIGTERM", "a close from the window manager"};
-    for (const char* quit : quits) {
-        GameFolder folder(TREL_GAME_PATH, {"good"});
-        ASSERT_FALSE(folder.root.empty());
-        VirtualScreen screen(folder.root, screenWidth, screenHeight);
-        ASSERT_FALSE(screen.Display().empty()) << ReadFile(folder.root / "xvfb.err");
-        const fs::path errors = folder.root / "game.err";
-        ChildProcess game({folder.game.string()}, GameEnvironment(screen.Display(), {}, ""),
-                          folder.root / "game.out", errors);
+// A game started with no answer in its environment, which asks in a box on
+// an X server of its own (one that has the core fonts the box is drawn
+// with) and waits for a person.
+class AskingGame {
+  public:
+    AskingGame()
+        : folder_(TREL_GAME_PATH, {"good"}), screen_(folder_.root, screenWidth, screenHeight),
+          game_({folder_.game.string()}, GameEnvironment(screen_.Display(), {}, ""),
+                folder_.root / "game.out", Errors()) {}
+
+    fs::path Errors() const { return folder_.root / "game.err"; }
+    const fs::path& Executable() const { return folder_.game; }
+    const std::string& Display() const { return screen_.Display(); }
+    ChildProcess& Game() { return game_; }
+
+    // The box on the screen, and still there a moment later: nobody answered.
+    ::testing::AssertionResult Asks() {
         const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
-        while (game.Running() && std::chrono::steady_clock::now() < deadline &&
-               !WindowShown(screen.Display(), cardQuestion))
+        while (game_.Running() && std::chrono::steady_clock::now() < deadline &&
+               !WindowShown(Display(), cardQuestion))
             std::this_thread::sleep_for(50ms);
-        ASSERT_TRUE(WindowShown(screen.Display(), cardQuestion))
-            << "no box asked; the X server needs core fonts (xfonts-base) to draw one\n"
-            << ReadFile(errors);
-        // Still waiting a moment later: nobody answered.
+        if (!WindowShown(Display(), cardQuestion))
+            return ::testing::AssertionFailure()
+                   << "no box asked; the X server needs core fonts (xfonts-base) to draw one\n"
+                   << ReadFile(Errors());
         std::this_thread::sleep_for(1s);
-        ASSERT_TRUE(game.Running()) << quit;
+        if (!game_.Running())
+            return ::testing::AssertionFailure() << "the game ended unanswered\n"
+                                                 << ReadFile(Errors());
+        return ::testing::AssertionSuccess();
+    }
+
+    // Whether the box went from the screen within a few seconds: the X
+    // server may take a moment to drop the connection of a process gone.
+    bool BoxGone() {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (WindowShown(Display(), cardQuestion) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        return !WindowShown(Display(), cardQuestion);
+    }
+
+  private:
+    GameFolder folder_;
+    VirtualScreen screen_;
+    ChildProcess game_;
+};
+
+// Asked to end while the box waits, by SIGTERM, by Ctrl+C or by a close of
+// its window, the game ends at once as a No ends it, and takes the box with
+// it. Run with the box asked as SDL asks alone, the game would wait for an
+// answer, and none of these would end it.
+TEST(EndToEnd, AQuitEndsTheGameWhileItsQuestionWaits) {
+    const struct {
+        const char* quit;
+        int signal; // 0: a close of the game's window, as a window manager sends
+    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT (Ctrl+C)", SIGINT}, {"a close", 0}};
+    for (const auto& c : cases) {
+        AskingGame asking;
+        ASSERT_TRUE(asking.Asks()) << c.quit;
         const auto quitAt = std::chrono::steady_clock::now();
-        if (std::string(quit) == "SIGTERM")
-            game.Terminate();
+        if (c.signal)
+            asking.Game().Terminate(c.signal);
         else
-            ASSERT_TRUE(CloseWindowNamed(screen.Display(), "Quorvane"));
+            ASSERT_TRUE(CloseWindowNamed(asking.Display(), "Quorvane"));
         // Generous for a loaded machine; by hand it takes well under a second.
-        const std::optional<int> exitCode = game.WaitForExit(20s);
-        ASSERT_TRUE(exitCode) << quit << " did not end the game while its box waited";
+        const std::optional<int> exitCode = asking.Game().WaitForExit(20s);
+        ASSERT_TRUE(exitCode) << c.quit << " did not end the game while its box waited";
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - quitAt);
-        EXPECT_EQ(*exitCode, 1) << quit;
-        EXPECT_TRUE(Contains(ReadFile(errors), "quorvane: initialisation failed")) << quit;
-        // The server may take a moment to drop the box's ended connection.
-        const auto boxGoneBy = std::chrono::steady_clock::now() + 5s;
-        while (WindowShown(screen.Display(), cardQuestion) &&
-               std::chrono::steady_clock::now() < boxGoneBy)
-            std::this_thread::sleep_for(50ms);
-        EXPECT_FALSE(WindowShown(screen.Display(), cardQuestion)) << quit << ": the box stayed";
-        std::cout << quit << " ended the game " << took.count() << " ms after it was sent\n";
+        EXPECT_EQ(*exitCode, 1) << c.quit;
+        EXPECT_TRUE(Contains(ReadFile(asking.Errors()), "quorvane: initialisation failed"))
+            << c.quit;
+        EXPECT_TRUE(asking.BoxGone()) << c.quit << ": the box stayed";
+        std::cout << c.quit << " ended the game " << took.count() << " ms after it was sent\n";
     }
+}
+
+// The processes running that executable, the game's own and any it forked.
+std::vector<pid_t> ProcessesOf(const fs::path& executable) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
+            continue;
+        // An ended process, or one of another user, has no readable link.
+        std::error_code unreadable;
+        if (fs::read_symlink(entry.path() / "exe", unreadable) == executable)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// A game killed while its box waits, which nothing can catch, still takes
+// the box with it: no process of the game's is left, and no box.
+TEST(EndToEnd, AGameKilledWhileItsQuestionWaitsLeavesNoBox) {
+    AskingGame asking;
+    ASSERT_TRUE(asking.Asks());
+    ASSERT_EQ(ProcessesOf(asking.Executable()).size(), 2u) << "the game and its box's process";
+    asking.Game().Terminate(SIGKILL);
+    ASSERT_EQ(asking.Game().WaitForExit(20s), 128 + SIGKILL);
+    EXPECT_TRUE(asking.BoxGone()) << "the box stayed";
+    const std::vector<pid_t> left = ProcessesOf(asking.Executable());
+    EXPECT_TRUE(left.empty()) << left.size() << " processes left";
+    for (const pid_t process : left)
+        kill(process, SIGKILL);
+}
+
+// With no window manager the full-screen game window had the keyboard; the
+// box takes it once shown, so that Return and Esc answer it, both No.
+TEST(EndToEnd, TheKeyboardAnswersTheBoxWithNoWindowManager) {
+    const struct {
+        const char* name;
+        KeySym key;
+    } keys[] = {{"Return", XK_Return}, {"Esc", XK_Escape}};
+    for (const auto& k : keys) {
+        AskingGame asking;
+        ASSERT_TRUE(asking.Asks()) << k.name;
+        // Tapped again until it is answered, as a person would: a tap before
+        // the box had the keyboard went to the game's window.
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (asking.Game().Running() && std::chrono::steady_clock::now() < deadline &&
+               TapKey(asking.Display(), k.key))
+            asking.Game().WaitForExit(1s);
+        const std::optional<int> exitCode = asking.Game().WaitForExit(0ms);
+        ASSERT_TRUE(exitCode) << k.name << " never answered the box";
+        EXPECT_EQ(*exitCode, 1) << k.name;
+        EXPECT_TRUE(Contains(ReadFile(asking.Errors()), "quorvane: initialisation failed"))
+            << k.name;
+    }
+}
+
+// On an X server without the fonts the box is drawn with, the question
+// cannot be asked, and the game goes on as after a Yes. The sanitized build
+// runs this too: the failed box leaves nothing in SDL that its leak check
+// would report on the way out.
+TEST(EndToEnd, AGameWhoseBoxCannotBeDrawnGoesOn) {
+    GameFolder folder(TREL_GAME_PATH, {"good"});
+    ASSERT_FALSE(folder.root.empty());
+    // Its built-in fonts alone: "fixed" and the cursor, not the box's.
+    VirtualScreen screen(folder.root, screenWidth, screenHeight, {"-fp", "built-ins"});
+    ASSERT_FALSE(screen.Display().empty()) << ReadFile(folder.root / "xvfb.err");
+    // Where its own box fails, SDL asks through zenity when it finds one: a
+    // machine with it installed must not see a box here.
+    const fs::path noPrograms = folder.root / "no-programs";
+    fs::create_directories(noPrograms);
+    const fs::path errors = folder.root / "game.err";
+    ChildProcess game(
+        {folder.game.string()},
+        testing::UnattendedGameEnvironment(
+            screen.Display(), {"TREL_GRAPHICS_CARD_ANSWER=", "PATH=" + noPrograms.string()}),
+        folder.root / "game.out", errors);
+    const std::optional<int> exitCode = game.WaitForExit(gameTimeout);
+    ASSERT_TRUE(exitCode) << ReadFile(errors);
+    EXPECT_EQ(*exitCode, 0) << ReadFile(errors);
+    EXPECT_TRUE(Contains(ReadFile(folder.root / "game.out"), "JAVASCRIPT SAYS : quitting"));
+    EXPECT_EQ(ReadFile(errors).find("Sanitizer"), std::string::npos) << ReadFile(errors);
 }
 
 } // namespace

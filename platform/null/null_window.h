@@ -102,6 +102,8 @@ class NullWindow final : public NativeWindow {
         iconWidth = width;
         iconHeight = height;
     }
+    // No screen, no box: the game goes on, as when a box cannot be shown.
+    bool AskYesNo(const std::string&, const std::string&) override { return true; }
 
     void Resize(int width, int height) {
         width_ = width;

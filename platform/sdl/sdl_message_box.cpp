@@ -1,13 +1,18 @@
-#include "platform/message_box.h"
+#include "platform/sdl/sdl_message_box.h"
 
-#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
 #include <atomic>
-#include <chrono>
+#include <cerrno>
 #include <csignal>
-#include <fstream>
-#include <memory>
+#include <cstdlib>
+#include <fcntl.h>
 #include <mutex>
-#include <optional>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -15,115 +20,342 @@ namespace Trel::platform {
 
 namespace {
 
-using namespace std::chrono_literals;
+// Read by the fork handler and the signal handlers, where only lock-free
+// atomics may be touched.
+std::atomic<pid_t> askingGame{0}; // the game's process while it asks, else 0
+std::atomic<int> boxReports{-1};  // where the box's process writes its pid
+std::atomic<int> quitReports{-1}; // where a quit signal wakes the watch
+static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-std::mutex answererMutex;
-YesNoAnswerer answerer;
+// Runs in every process forked while the game asks. On X, SDL draws the box
+// in a process it forks from the asking thread, then waits for that process.
+void OnForkInChild() {
+    const pid_t game = askingGame.load();
+    if (game == 0)
+        return;
+    // The box must not outlive the game, however the game ends (SIGKILL, or
+    // the X error handler's _exit): it goes with the thread that forked it,
+    // the main thread, which lives as long as the game.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The game may have ended before that took hold.
+    if (getppid() != game)
+        _exit(1);
+    const pid_t self = getpid();
+    (void)!write(boxReports.load(), &self, sizeof self);
+}
 
-// One asking of the box, shared with the thread that waits on it: a thread
-// given up on may outlive the caller.
-struct Asking {
-    std::string caption;
-    std::string text;
-    std::atomic<pid_t> thread{0};
-    std::atomic<bool> done{false};
-    bool yes = false;
+// The box's process inherits this handler too: a Ctrl+C at a terminal, which
+// reaches both, is reported once or twice, and only the watch ends the box.
+void OnQuitSignal(int) {
+    const int saved = errno;
+    const char quit = 1;
+    (void)!write(quitReports.load(), &quit, 1);
+    errno = saved;
+}
+
+// Neither end blocks: a signal handler must never wait on a full pipe, and
+// the watch drains what is there.
+class Pipe {
+  public:
+    Pipe() {
+        if (pipe2(ends_, O_CLOEXEC | O_NONBLOCK) != 0)
+            ends_[0] = ends_[1] = -1;
+    }
+    ~Pipe() {
+        for (const int end : ends_)
+            if (end >= 0)
+                close(end);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    bool Open() const { return ends_[0] >= 0; }
+    int ReadEnd() const { return ends_[0]; }
+    int WriteEnd() const { return ends_[1]; }
+    // Whatever was written, taken; false when nothing was.
+    template <typename T> bool Drain(T& last) {
+        bool any = false;
+        for (T value; read(ends_[0], &value, sizeof value) == sizeof value;) {
+            last = value;
+            any = true;
+        }
+        return any;
+    }
+
+  private:
+    int ends_[2];
 };
 
-void Ask(Asking& asking) {
-    asking.thread = gettid();
+// A close of the game's window, seen in SDL's event queue, which nobody
+// takes while the main thread waits in SDL. The events stay where they are:
+// after a Yes, the game handles them as ever.
+struct CloseWatch {
+    Display* display = nullptr;
+    Window window = 0;
+    Atom protocols = None;
+    Atom deleteWindow = None;
+    bool seen = false;
+
+    static Bool Record(Display*, XEvent* event, XPointer arg) {
+        auto* watch = reinterpret_cast<CloseWatch*>(arg);
+        const XClientMessageEvent& message = event->xclient;
+        if (event->type == ClientMessage && message.window == watch->window &&
+            message.message_type == watch->protocols && message.format == 32 &&
+            static_cast<Atom>(message.data.l[0]) == watch->deleteWindow)
+            watch->seen = true;
+        return False;
+    }
+    // Reads what the X server has sent; Xlib's lock, which SDL turned on,
+    // lets this thread share SDL's connection.
+    bool Check() {
+        XEvent unused;
+        XCheckIfEvent(display, &unused, Record, reinterpret_cast<XPointer>(this));
+        return seen;
+    }
+};
+
+// Gives the box the keyboard once it is shown: SDL maps it raised but never
+// focuses it, so with no window manager the keys would stay with the
+// full-screen game window. Its own connection, through XCB, answers an
+// error (a box gone before its focus) as a value, where on an Xlib one the
+// engine's handler would end the game.
+class BoxFocus {
+  public:
+    explicit BoxFocus(const std::string& caption) : caption_(caption) {
+        int screen = 0;
+        connection_ = xcb_connect(nullptr, &screen);
+        if (xcb_connection_has_error(connection_)) {
+            Disconnect();
+            return;
+        }
+        auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+        for (; roots.rem > 0 && screen > 0; --screen)
+            xcb_screen_next(&roots);
+        root_ = roots.data ? roots.data->root : XCB_NONE;
+        // Checked, so that every window made after this, the box's among
+        // them, is told of.
+        const uint32_t told = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        if (!root_ || !Succeeded(xcb_change_window_attributes_checked(connection_, root_,
+                                                                      XCB_CW_EVENT_MASK, &told)))
+            Disconnect();
+    }
+    ~BoxFocus() { Disconnect(); }
+    BoxFocus(const BoxFocus&) = delete;
+    BoxFocus& operator=(const BoxFocus&) = delete;
+
+    // What to wait on; -1 once there is nothing more to hear.
+    int Descriptor() const {
+        return connection_ && !xcb_connection_has_error(connection_)
+                   ? xcb_get_file_descriptor(connection_)
+                   : -1;
+    }
+
+    // Takes what the server told of.
+    void Handle() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_CREATE_NOTIFY) {
+                // With a window manager the box moves into a frame of its
+                // own, from where only its own events still come.
+                const uint32_t told = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                xcb_change_window_attributes(
+                    connection_, reinterpret_cast<xcb_create_notify_event_t*>(event)->window,
+                    XCB_CW_EVENT_MASK, &told);
+                xcb_flush(connection_);
+            } else if (type == XCB_MAP_NOTIFY) {
+                Shown(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
+            }
+            std::free(event);
+        }
+    }
+
+    // Gives the keyboard back to where it was before the box, unless a
+    // window manager has placed it since.
+    void Return() {
+        if (!focused_)
+            return;
+        const xcb_window_t now = Focus();
+        if (now == box_ || now == XCB_NONE || now == XCB_INPUT_FOCUS_POINTER_ROOT || now == root_)
+            Succeeded(xcb_set_input_focus_checked(connection_, previousRevert_, previous_,
+                                                  XCB_CURRENT_TIME));
+    }
+
+  private:
+    // A window was mapped: maybe the box, maybe the frame that makes it
+    // viewable, which a window must be to take the focus.
+    void Shown(xcb_window_t window) {
+        if (focused_)
+            return;
+        if (!box_ && Title(window) == caption_)
+            box_ = window;
+        if (!box_)
+            return;
+        auto* was =
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        if (!was)
+            return;
+        previous_ = was->focus;
+        previousRevert_ = was->revert_to;
+        std::free(was);
+        focused_ = Succeeded(xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, box_,
+                                                         XCB_CURRENT_TIME));
+    }
+
+    std::string Title(xcb_window_t window) {
+        auto* reply =
+            xcb_get_property_reply(connection_,
+                                   xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                                   nullptr);
+        if (!reply)
+            return "";
+        std::string title(static_cast<const char*>(xcb_get_property_value(reply)),
+                          static_cast<size_t>(xcb_get_property_value_length(reply)));
+        std::free(reply);
+        return title;
+    }
+
+    xcb_window_t Focus() {
+        auto* reply =
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
+        std::free(reply);
+        return focus;
+    }
+
+    bool Succeeded(xcb_void_cookie_t request) {
+        xcb_generic_error_t* error = xcb_request_check(connection_, request);
+        std::free(error);
+        return !error;
+    }
+
+    void Disconnect() {
+        if (connection_)
+            xcb_disconnect(connection_);
+        connection_ = nullptr;
+    }
+
+    std::string caption_;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_NONE;
+    xcb_window_t box_ = XCB_NONE;
+    bool focused_ = false;
+    xcb_window_t previous_ = XCB_NONE;
+    uint8_t previousRevert_ = XCB_INPUT_FOCUS_NONE;
+};
+
+// Watches over one asking from a thread of its own, which makes no SDL
+// call: a quit (SIGTERM, SIGINT, a close of the game's window) ends the
+// box's process, so that SDL returns, and counts as No.
+class AskingWatch {
+  public:
+    AskingWatch(SDL_Window* game, const std::string& caption) : focus_(caption) {
+        if (!boxes_.Open() || !quits_.Open() || !stop_.Open())
+            return;
+        SDL_SysWMinfo native;
+        SDL_VERSION(&native.version);
+        if (game && SDL_GetWindowWMInfo(game, &native) && native.subsystem == SDL_SYSWM_X11) {
+            close_.display = native.info.x11.display;
+            close_.window = native.info.x11.window;
+            close_.protocols = XInternAtom(close_.display, "WM_PROTOCOLS", False);
+            close_.deleteWindow = XInternAtom(close_.display, "WM_DELETE_WINDOW", False);
+        }
+        static std::once_flag registered;
+        std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, OnForkInChild); });
+        boxReports = boxes_.WriteEnd();
+        quitReports = quits_.WriteEnd();
+        askingGame = getpid();
+        struct sigaction quit = {};
+        quit.sa_handler = OnQuitSignal;
+        quit.sa_flags = SA_RESTART;
+        sigemptyset(&quit.sa_mask);
+        sigaction(SIGTERM, &quit, &savedTerm_);
+        sigaction(SIGINT, &quit, &savedInt_);
+        thread_ = std::thread([this] { Run(); });
+    }
+
+    // Once SDL has returned; true when a quit came while it asked.
+    bool Stop() {
+        if (!thread_.joinable())
+            return false;
+        askingGame = 0;
+        // A quit from here on is SDL's again; one from before is in the pipe,
+        // which the watch reads once more before it ends.
+        sigaction(SIGTERM, &savedTerm_, nullptr);
+        sigaction(SIGINT, &savedInt_, nullptr);
+        const char stop = 1;
+        (void)!write(stop_.WriteEnd(), &stop, 1);
+        thread_.join();
+        boxReports = -1;
+        quitReports = -1;
+        focus_.Return();
+        return quit_;
+    }
+    ~AskingWatch() { Stop(); }
+    AskingWatch(const AskingWatch&) = delete;
+    AskingWatch& operator=(const AskingWatch&) = delete;
+
+  private:
+    void Run() {
+        quit_ = close_.display && close_.Check();
+        for (bool stopping = false; !stopping;) {
+            enum { stop, quits, boxes, focus, closes };
+            pollfd waits[] = {{stop_.ReadEnd(), POLLIN, 0},
+                              {quits_.ReadEnd(), POLLIN, 0},
+                              {boxes_.ReadEnd(), POLLIN, 0},
+                              {focus_.Descriptor(), POLLIN, 0},
+                              {close_.display ? ConnectionNumber(close_.display) : -1, POLLIN, 0}};
+            if (poll(waits, std::size(waits), -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            char signalled = 0;
+            stopping = waits[stop].revents != 0;
+            quit_ = quits_.Drain(signalled) || quit_;
+            boxes_.Drain(box_);
+            if (waits[focus].revents)
+                focus_.Handle();
+            if (waits[closes].revents)
+                quit_ = close_.Check() || quit_;
+            // A box forked on a loaded machine may come after the quit.
+            if (quit_ && box_ && box_ != ended_) {
+                kill(box_, SIGKILL);
+                ended_ = box_;
+            }
+        }
+    }
+
+    Pipe boxes_, quits_, stop_;
+    BoxFocus focus_;
+    CloseWatch close_;
+    struct sigaction savedTerm_ = {}, savedInt_ = {};
+    std::thread thread_;
+    // The last process forked while asking: the one SDL waits on. Only SDL
+    // reaps it, on its way out, so its pid names no other process until a
+    // moment before the watch stops.
+    pid_t box_ = 0;
+    pid_t ended_ = 0;
+    bool quit_ = false;
+};
+
+} // namespace
+
+bool AskInSdlBox(SDL_Window* game, const std::string& caption, const std::string& text) {
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0,
          "No"},
         {0, 1, "Yes"},
     };
-    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_WARNING,
-                                    nullptr,
-                                    asking.caption.c_str(),
-                                    asking.text.c_str(),
-                                    2,
-                                    buttons,
-                                    nullptr};
+    const SDL_MessageBoxData box = {
+        SDL_MESSAGEBOX_WARNING, nullptr, caption.c_str(), text.c_str(), 2, buttons, nullptr};
+    AskingWatch watch(game, caption);
     int pressed = -1;
-    // A box that cannot be shown (no X fonts, say) lets the game go on.
-    asking.yes = SDL_ShowMessageBox(&box, &pressed) != 0 || pressed == 1;
-    asking.done = true;
-}
-
-// A quit asked of the game: SIGTERM or Ctrl+C (which SDL turns into a quit
-// event once events are pumped), or a close of its window.
-bool QuitAsked() {
-    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+    const bool failed = SDL_ShowMessageBox(&box, &pressed) != 0;
+    if (watch.Stop())
         return false;
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0)
-        return true;
-    SDL_Event events[32];
-    const int count = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
-    for (int i = 0; i < count; ++i)
-        if (events[i].window.event == SDL_WINDOWEVENT_CLOSE)
-            return true;
-    return false;
-}
-
-// On X, SDL draws the box in a process it forks from the asking thread and
-// waits for that process; ending it ends the wait.
-void EndBoxProcesses(pid_t thread) {
-    std::ifstream children("/proc/self/task/" + std::to_string(thread) + "/children");
-    for (pid_t child = 0; children >> child;)
-        kill(child, SIGKILL);
-}
-
-// The box waits on a thread of its own while this one watches for a quit,
-// which a person expects to end the game at once even while it asks; a quit
-// counts as No.
-bool ShowBox(const std::string& caption, const std::string& text) {
-    auto asking = std::make_shared<Asking>();
-    asking->caption = caption;
-    asking->text = text;
-    std::thread asker([asking] { Ask(*asking); });
-    std::optional<std::chrono::steady_clock::time_point> quitAt;
-    while (!asking->done) {
-        if (!quitAt && QuitAsked())
-            quitAt = std::chrono::steady_clock::now();
-        if (quitAt) {
-            if (const pid_t thread = asking->thread)
-                EndBoxProcesses(thread);
-            // A box SDL could not fork for waits in the asking thread itself,
-            // which nothing can end: the game leaves it behind.
-            if (std::chrono::steady_clock::now() - *quitAt > 500ms) {
-                asker.detach();
-                return false;
-            }
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    asker.join();
-    return !quitAt && asking->yes;
-}
-
-} // namespace
-
-bool AskYesNo(const std::string& caption, const std::string& text) {
-    YesNoAnswerer current;
-    {
-        std::lock_guard lock(answererMutex);
-        current = answerer;
-    }
-    return current ? current(caption, text) : ShowBox(caption, text);
-}
-
-YesNoAnswerer SetYesNoAnswerer(YesNoAnswerer next) {
-    std::lock_guard lock(answererMutex);
-    std::swap(answerer, next);
-    return next;
-}
-
-bool IsSoftwareRenderer(const std::string& rendererName) {
-    for (const char* name : {"llvmpipe", "softpipe", "swrast"})
-        if (rendererName.find(name) != std::string::npos)
-            return true;
-    return false;
+    // A box that cannot be shown (no X fonts, say) lets the game go on.
+    return failed || pressed == 1;
 }
 
 } // namespace Trel::platform

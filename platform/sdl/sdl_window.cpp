@@ -3,6 +3,7 @@
 #include "platform/native_window.h"
 #include "platform/sdl/display_errors.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_message_box.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -181,6 +182,9 @@ class SdlWindow final : public NativeWindow {
             return;
         SDL_SetWindowIcon(window_, icon);
         SDL_FreeSurface(icon);
+    }
+    bool AskYesNo(const std::string& caption, const std::string& text) override {
+        return AskInSdlBox(window_, caption, text);
     }
 
   private:
