@@ -134,8 +134,11 @@ void BM_StartUp(benchmark::State& state) {
         std::string why;
         Trel::bench::GameCopy copy;
         WriteTimedData(copy);
-        // Caches of the copy's own, whatever the user's hold.
+        // Caches of the copy's own, whatever the user's hold. Mesa makes
+        // no folder for its cache and goes without one.
         const fs::path cache = copy.root / "cache";
+        std::error_code made;
+        fs::create_directories(cache / "mesa", made);
         const std::vector<std::string> variables = {"XDG_CACHE_HOME=" + cache.string(),
                                                     "MESA_SHADER_CACHE_DIR=" +
                                                         (cache / "mesa").string(),
