@@ -140,14 +140,15 @@ class GraphicsManager {
         bool tried = false;
     };
     GraphicsHandle TargetBuild(ShaderBuild& build, const char* file, int target);
-    // Render without the present.
+    // Render's drawing of the buffer, without the warm-up or the present.
     void Draw(const RenderBuffer& buffer, bool loading);
     // The buffer's sprites and particles, with their glow.
     void DrawSprites(const RenderBuffer& buffer);
 
     // One draw of the warm-up: an image drawn one way, after a glowing
-    // sprite of it or alone. Each adds at most one kind of draw to those the
-    // steps before it made, so that no frame waits for several.
+    // sprite of it or alone. Each asks the driver for little it did not
+    // build for the steps before (mostly one kind of draw, as a software
+    // renderer tells them apart), so that no frame waits for many.
     enum class WarmDraw { plain, glowing, particles };
     struct WarmStep {
         std::string image;
