@@ -211,8 +211,10 @@ void Game::Initialize() {
         (*renderBuffers)[0].texts.push_back(loading);
         graphics->Render((*renderBuffers)[0], true);
         LoadContent();
-        graphics->WarmUp();
+        graphics->QueueWarmUp();
     }
+    // A level's first frame is the one a player waits for.
+    graphics->HoldWarmUp();
     Input::Initialize();
 }
 

@@ -46,7 +46,8 @@ class GameCopy {
 
     // Runs the game until it exits, with these variables added to the
     // environment; what it printed, or empty (with the reason in `why`) when
-    // it did not end well.
+    // it did not end well. `launched` is set to when the game was started,
+    // its X server already up.
     std::optional<std::string> Run(const std::vector<std::string>& variables, std::string& why) {
         if (root.empty()) {
             why = "no temporary folder";
@@ -57,6 +58,7 @@ class GameCopy {
             why = "Xvfb did not start";
             return std::nullopt;
         }
+        launched = std::chrono::system_clock::now();
         testing::ChildProcess run({game.string()},
                                   testing::UnattendedGameEnvironment(screen.Display(), variables),
                                   root / "game.out", root / "game.err");
@@ -74,6 +76,7 @@ class GameCopy {
     std::filesystem::path executable;
     std::filesystem::path game;
     std::filesystem::path data;
+    std::chrono::system_clock::time_point launched;
 };
 
 } // namespace Trel::bench

@@ -4,6 +4,7 @@
 #include "core/game_resources.h"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <utility>
 
@@ -18,44 +19,90 @@ constexpr uint32_t instanceStride = sizeof(SpriteInstance);
 void GraphicsManager::Render(const RenderBuffer& buffer, bool loading) {
     if (!device || !device->HasDevice())
         return;
+    // Before the frame's own drawing, so that the frame shown last is not
+    // held back by it, and drawn only where the frame clears.
+    if (!warmHeld_)
+        WarmAWhile();
+    warmHeld_ = false;
     Draw(buffer, loading);
     device->Present(device->fullscreen ? 1 : 0);
 }
 
-void GraphicsManager::WarmUp() {
-    if (!device || !device->HasDevice() || handles.size() < RendererHandle::count)
-        return;
-    // Each image once as a glowing sprite (its texture with its glow
-    // texture), once as a plain one and once as added particles, a few
-    // pixels in the middle of the screen; a glowing one first, so that the
-    // glow pass draws every kind after it too. Images that bind the same
-    // textures are drawn once.
-    RenderBuffer unseen;
-    unseen.cameraViews.emplace_back();
+void GraphicsManager::QueueWarmUp() {
+    // Each image as a plain sprite and as added particles, alone and after
+    // a glowing sprite (the glow pass draws what comes after one, its
+    // texture in both slots), and as a glowing sprite with its glow
+    // texture; alone first, so that each step's glowing sprite was drawn
+    // before. Images that bind the same textures are drawn once.
+    warmSteps_.clear();
+    warmNext_ = 0;
     std::set<std::pair<GraphicsHandle, GraphicsHandle>> glowing;
     std::set<GraphicsHandle> plain;
+    const auto& images = game->resources->images;
+    for (const auto& [name, image] : images) {
+        if (image.texture == noHandle)
+            continue;
+        const bool newTexture = plain.insert(image.texture).second;
+        const auto add = [&](bool afterGlow) {
+            for (const WarmDraw draw : {WarmDraw::plain, WarmDraw::particles})
+                warmSteps_.push_back({name, afterGlow, draw});
+        };
+        if (newTexture)
+            add(false);
+        if (glowing.emplace(image.texture, GetGlowTexture(images, name)).second)
+            warmSteps_.push_back({name, false, WarmDraw::glowing});
+        if (newTexture)
+            add(true);
+    }
+}
+
+void GraphicsManager::HoldWarmUp() {
+    warmHeld_ = true;
+}
+
+void GraphicsManager::WarmAWhile() {
+    // A quarter of a frame at 60 Hz: steps whose drawing code is built
+    // already take a fraction of it, one that builds takes longer alone.
+    constexpr auto budget = std::chrono::milliseconds(4);
+    const auto start = std::chrono::steady_clock::now();
+    while (WarmingUp()) {
+        Warm(warmSteps_[warmNext_++]);
+        if (std::chrono::steady_clock::now() - start >= budget)
+            break;
+    }
+    if (!WarmingUp()) {
+        warmSteps_.clear();
+        warmNext_ = 0;
+    }
+}
+
+void GraphicsManager::Warm(const WarmStep& step) {
+    // Images are found again by name: a restart may have loaded others.
+    const auto& images = game->resources->images;
+    const auto found = images.find(step.image);
+    if (found == images.end() || found->second.texture == noHandle)
+        return;
+    const Image& image = found->second;
+    // A few pixels in the middle of the screen.
+    RenderBuffer unseen;
+    unseen.cameraViews.emplace_back();
     const Color white{1.0f, 1.0f, 1.0f, 1.0f};
     const Vector2 centre;
     const Vector2 dot{0.01f, 0.01f};
     const float turn = 0.0f;
-    const auto sprite = [&](const Image& image, bool glow) {
+    const auto sprite = [&](bool glow) {
         unseen.sprites.emplace_back(&image, centre.x, centre.y, dot.x, dot.y, turn, 0.0f, white,
                                     0.0f, 0.0f, 1.0f, 1.0f, false, false, 0, glow, white, 1.0f,
                                     false, 0.0f, false);
     };
-    for (const auto& [name, image] : game->resources->images) {
-        if (image.texture == noHandle)
-            continue;
-        if (glowing.emplace(image.texture, GetGlowTexture(game->resources->images, name)).second)
-            sprite(image, true);
-        if (!plain.insert(image.texture).second)
-            continue;
-        sprite(image, false);
+    if (step.afterGlow)
+        sprite(true);
+    if (step.draw == WarmDraw::particles)
         unseen.QueueParticles(&image, &centre, &white, &dot, &turn, 1, true, 0.0f, 0, false, false);
-    }
-    // Drawn only into the back buffer and the glow target, which every
-    // frame clears where it draws before it shows anything.
-    Draw(unseen, true);
+    else
+        sprite(step.draw == WarmDraw::glowing);
+    UpdateCameraMatrices(unseen);
+    DrawSprites(unseen);
 }
 
 void GraphicsManager::Draw(const RenderBuffer& buffer, bool loading) {
@@ -73,13 +120,8 @@ void GraphicsManager::Draw(const RenderBuffer& buffer, bool loading) {
     device->clearColour = loading ? black : clearColour;
     device->ClearBackBuffer();
     device->clearColour = black;
-    if (!buffer.sprites.empty()) {
-        BuildBatches(buffer);
-        BeginSpritePass();
-        DrawBatches(0, SceneSpriteShader(), handles[RendererHandle::particleAddPixelShader]);
-        DrawGlow();
-        frameInstances.Clear();
-    }
+    if (!buffer.sprites.empty())
+        DrawSprites(buffer);
     device->SetBlendState(handles[RendererHandle::alphaBlend]);
     device->SetBackBufferTarget();
     if (!buffer.texts.empty())
@@ -90,6 +132,14 @@ void GraphicsManager::Draw(const RenderBuffer& buffer, bool loading) {
         debug.BuildBuffers(*this, buffer);
         debug.Render(*this);
     }
+}
+
+void GraphicsManager::DrawSprites(const RenderBuffer& buffer) {
+    BuildBatches(buffer);
+    BeginSpritePass();
+    DrawBatches(0, SceneSpriteShader(), handles[RendererHandle::particleAddPixelShader]);
+    DrawGlow();
+    frameInstances.Clear();
 }
 
 void GraphicsManager::UpdateCameraMatrices(const RenderBuffer& buffer) {

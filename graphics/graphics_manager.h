@@ -76,11 +76,17 @@ class GraphicsManager {
     // target, which is added there; then the texts. loading: the loading
     // screen's black background.
     virtual void Render(const RenderBuffer& buffer, bool loading);
-    // Draws every loaded image, unseen, each way a frame can draw it. A
-    // software renderer makes the code for each kind of draw the first time
-    // it meets it, tens of milliseconds apiece; made here, behind the loading
-    // screen, it is ready for every level's first frame.
-    void WarmUp();
+    // Lines up draws of every loaded image, unseen, each way a frame can
+    // draw it. A software renderer makes the code for each kind of draw the
+    // first time it meets it, tens of milliseconds apiece: drawn a few
+    // milliseconds' worth before each frame, a level's first frame not
+    // counted (HoldWarmUp), it is made behind the frames a player already
+    // sees, and ready for later levels' first frames.
+    void QueueWarmUp();
+    // Whatever of the warm-up is left waits until after the next frame: a
+    // level's first frame builds only what it shows.
+    void HoldWarmUp();
+    bool WarmingUp() const { return warmNext_ < warmSteps_.size(); }
     virtual void SetFullscreen(bool fullscreen);
     // Releases everything the renderer made, then the device.
     virtual void Shutdown();
@@ -134,14 +140,33 @@ class GraphicsManager {
         bool tried = false;
     };
     GraphicsHandle TargetBuild(ShaderBuild& build, const char* file, int target);
-    // Render without the present.
+    // Render's drawing of the buffer, without the warm-up or the present.
     void Draw(const RenderBuffer& buffer, bool loading);
+    // The buffer's sprites and particles, with their glow.
+    void DrawSprites(const RenderBuffer& buffer);
+
+    // One draw of the warm-up: an image drawn one way, after a glowing
+    // sprite of it or alone. Each asks the driver for little it did not
+    // build for the steps before (mostly one kind of draw, as a software
+    // renderer tells them apart), so that no frame waits for many.
+    enum class WarmDraw { plain, glowing, particles };
+    struct WarmStep {
+        std::string image;
+        bool afterGlow;
+        WarmDraw draw;
+    };
+    // Steps until a few milliseconds are spent, one at least.
+    void WarmAWhile();
+    void Warm(const WarmStep& step);
     // The sprite pixel shader the window is drawn with.
     GraphicsHandle SceneSpriteShader();
 
     ShaderBuild sceneSpriteShader_;
     ShaderBuild glowSpriteShader_;
     ShaderBuild glowParticleShader_;
+    std::vector<WarmStep> warmSteps_;
+    size_t warmNext_ = 0;
+    bool warmHeld_ = false;
 };
 
 } // namespace Trel

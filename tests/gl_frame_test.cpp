@@ -323,6 +323,50 @@ TEST_F(GLFrame, AGlowAddsToTheSceneUnlessASpriteDrawnLaterCoversIt) {
     graphics.device->Release(texture);
 }
 
+// The warm-up draws before a frame's own drawing, into the back buffer and
+// the glow target, where the frame covers it: every frame drawn while it
+// goes on is the frame drawn without it. The frames glow over the middle of
+// the screen, where the warm-up draws, or on both sides of it, and show a
+// text and added particles.
+TEST_F(GLFrame, FramesDrawnWhileWarmingUpShowNoTraceOfIt) {
+    const uint8_t white[4] = {255, 255, 255, 255}, orange[4] = {255, 128, 0, 255};
+    GraphicsHandle textures[2];
+    for (GraphicsHandle& texture : textures)
+        ASSERT_TRUE(graphics.device->CreateTexture(texture, 1, 1, white));
+    GraphicsHandle glow;
+    ASSERT_TRUE(graphics.device->CreateTexture(glow, 1, 1, orange));
+    auto& images = owner->resources->images;
+    const Image& first = images["first"] = Image("first", textures[0]);
+    images["first_glow"] = Image("first_glow", glow);
+    const Image& second = images["second"] = Image("second", textures[1]);
+    const Color grey{0.5f, 0.5f, 0.5f, 1.0f}, blue{0.0f, 0.2f, 1.0f, 1.0f};
+    const Vector2 at{0.5f, 1.0f}, scale{1.0f, 1.0f};
+    const Color added{0.3f, 0.1f, 0.0f, 0.5f};
+    const float turn = 0.0f;
+    const std::vector<std::vector<SpriteDrawRecord>> cases = {
+        {Square(first, 0, 3, grey, blue, 1.0f), Square(second, 2, 1, blue, std::nullopt, 1.0f)},
+        {Square(first, -3, 1, grey, blue, 1.0f), Square(second, 3, 1, grey, blue, 1.0f)},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        RenderBuffer buffer;
+        buffer.cameraViews.push_back(CameraView({0, 0}, 10));
+        buffer.sprites = cases[c];
+        buffer.QueueParticles(&second, &at, &added, &scale, &turn, 1, true, 0.0f, 0, false, false);
+        buffer.texts.push_back(Text("Warm", 900, 500, true));
+        const std::vector<uint8_t> without = Draw(buffer);
+        graphics.QueueWarmUp();
+        int frames = 0;
+        for (; frames < 100 && graphics.WarmingUp(); ++frames)
+            ASSERT_TRUE(Draw(buffer) == without) << "case " << c << ", frame " << frames;
+        EXPECT_FALSE(graphics.WarmingUp());
+        EXPECT_GT(frames, 0);
+    }
+    EXPECT_EQ(Count(capture.console.text, "GRAPHICS ERROR"), 0) << capture.console.text;
+    for (GraphicsHandle& texture : textures)
+        graphics.device->Release(texture);
+    graphics.device->Release(glow);
+}
+
 // An additive emitter adds its particles' colour, weighed by their alpha,
 // onto what lies behind, so overlapping particles add up; a plain one blends
 // by alpha like a sprite.

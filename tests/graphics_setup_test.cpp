@@ -171,9 +171,9 @@ DrawKind KindOf(const platform::NullGpu& gpu, const platform::DrawState& state) 
             readsGlow ? state.textures[1] : 0};
 }
 
-// The loading screen's warm-up draws every kind of draw a frame of the
-// loaded images makes, whatever the frame's order: a level's first frame
-// then makes the driver build nothing.
+// The warm-up, drawn before the frames after a level's first, draws every
+// kind of draw a frame of the loaded images makes, whatever the frame's
+// order: a later level's first frame then makes the driver build nothing.
 TEST(GraphicsSetup, WarmUpDrawsEveryKindOfDrawAFrameOfTheLoadedImagesMakes) {
     SetupHarness h(NullWindow(), GameFolder());
     ASSERT_TRUE(h.Start());
@@ -199,12 +199,20 @@ TEST(GraphicsSetup, WarmUpDrawsEveryKindOfDrawAFrameOfTheLoadedImagesMakes) {
     add("b too", b->texture);
     const Image* c = add("c", texture());
 
+    // Empty frames draw nothing of their own. The first one is held back
+    // for nothing; a step or more comes before each frame after it.
+    h.graphics.QueueWarmUp();
+    h.graphics.HoldWarmUp();
+    const RenderBuffer empty;
     gpu.draws.clear();
-    h.graphics.WarmUp();
+    h.graphics.Render(empty, false);
+    EXPECT_TRUE(gpu.draws.empty());
+    for (int frame = 0; frame < 100 && h.graphics.WarmingUp(); ++frame)
+        h.graphics.Render(empty, false);
+    EXPECT_FALSE(h.graphics.WarmingUp());
     std::set<DrawKind> warmed;
     for (const auto& draw : gpu.draws)
         warmed.insert(KindOf(gpu, draw.state));
-    EXPECT_TRUE(gpu.presents.empty());
 
     RenderBuffer frame;
     frame.cameraViews.emplace_back();
