@@ -20,10 +20,14 @@ void GraphicsManager::Render(const RenderBuffer& buffer, bool loading) {
     if (!device || !device->HasDevice())
         return;
     // Before the frame's own drawing, so that the frame shown last is not
-    // held back by it, and drawn only where the frame clears.
+    // held back by it, and drawn only where the frame clears. A level's
+    // first frames may have no sprite yet (a logo fading in from nothing, or
+    // the loading screen's text still in a buffer): the hold lasts until a
+    // frame draws one, the first frame a player sees of the level.
     if (!warmHeld_)
         WarmAWhile();
-    warmHeld_ = false;
+    else if (!buffer.sprites.empty())
+        warmHeld_ = false;
     Draw(buffer, loading);
     device->Present(device->fullscreen ? 1 : 0);
 }

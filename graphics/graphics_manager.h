@@ -79,12 +79,14 @@ class GraphicsManager {
     // Lines up draws of every loaded image, unseen, each way a frame can
     // draw it. A software renderer makes the code for each kind of draw the
     // first time it meets it, tens of milliseconds apiece: drawn a few
-    // milliseconds' worth before each frame, a level's first frame not
-    // counted (HoldWarmUp), it is made behind the frames a player already
-    // sees, and ready for later levels' first frames.
+    // milliseconds' worth before each frame after a level's first frame
+    // with a sprite (HoldWarmUp), it is made behind the frames a player
+    // already sees, and ready for later levels' first frames.
     void QueueWarmUp();
-    // Whatever of the warm-up is left waits until after the next frame: a
-    // level's first frame builds only what it shows.
+    // Whatever of the warm-up is left waits until after the next frame that
+    // draws a sprite: the first frame a player sees of a level builds only
+    // what it shows. A level that draws no sprite leaves the rest to the
+    // next level's first frame.
     void HoldWarmUp();
     bool WarmingUp() const { return warmNext_ < warmSteps_.size(); }
     virtual void SetFullscreen(bool fullscreen);

@@ -171,9 +171,10 @@ DrawKind KindOf(const platform::NullGpu& gpu, const platform::DrawState& state) 
             readsGlow ? state.textures[1] : 0};
 }
 
-// The warm-up, drawn before the frames after a level's first, draws every
-// kind of draw a frame of the loaded images makes, whatever the frame's
-// order: a later level's first frame then makes the driver build nothing.
+// The warm-up, drawn before the frames after a level's first frame with a
+// sprite, draws every kind of draw a frame of the loaded images makes,
+// whatever the frame's order: a later level's first frame then makes the
+// driver build nothing.
 TEST(GraphicsSetup, WarmUpDrawsEveryKindOfDrawAFrameOfTheLoadedImagesMakes) {
     SetupHarness h(NullWindow(), GameFolder());
     ASSERT_TRUE(h.Start());
@@ -199,20 +200,39 @@ TEST(GraphicsSetup, WarmUpDrawsEveryKindOfDrawAFrameOfTheLoadedImagesMakes) {
     add("b too", b->texture);
     const Image* c = add("c", texture());
 
-    // Empty frames draw nothing of their own. The first one is held back
-    // for nothing; a step or more comes before each frame after it.
+    // A level's first frames may have no sprite yet (a logo fading in from
+    // nothing, a text alone): they do not start the warm-up, and neither
+    // does the first frame with a sprite, which draws only its own. A step
+    // or more comes before each frame after it.
     h.graphics.QueueWarmUp();
     h.graphics.HoldWarmUp();
+    RenderBuffer textOnly;
+    textOnly.texts.emplace_back();
+    textOnly.texts.back().text = "a";
+    gpu.draws.clear();
+    for (int frame = 0; frame < 3; ++frame)
+        h.graphics.Render(frame == 2 ? textOnly : RenderBuffer(), false);
+    EXPECT_TRUE(gpu.draws.empty());
+    RenderBuffer first;
+    first.cameraViews.emplace_back();
+    first.sprites.emplace_back(c, 0.0f, 0.0f, 0.2f, 0.2f, 0.0f, 0.0f, Color{1.0f, 1.0f, 1.0f, 1.0f},
+                               0.0f, 0.0f, 1.0f, 1.0f, false, false, 0, false,
+                               Color{1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, false, 0.0f, false);
+    h.graphics.Render(first, false);
+    const size_t firstDraws = gpu.draws.size();
+    EXPECT_GE(firstDraws, 1u);
+    EXPECT_TRUE(h.graphics.WarmingUp());
     const RenderBuffer empty;
     gpu.draws.clear();
-    h.graphics.Render(empty, false);
-    EXPECT_TRUE(gpu.draws.empty());
     for (int frame = 0; frame < 100 && h.graphics.WarmingUp(); ++frame)
         h.graphics.Render(empty, false);
     EXPECT_FALSE(h.graphics.WarmingUp());
     std::set<DrawKind> warmed;
     for (const auto& draw : gpu.draws)
         warmed.insert(KindOf(gpu, draw.state));
+    gpu.draws.clear();
+    h.graphics.Render(first, false);
+    EXPECT_EQ(gpu.draws.size(), firstDraws) << "the first frame with a sprite drew warm-up steps";
 
     RenderBuffer frame;
     frame.cameraViews.emplace_back();
