@@ -144,8 +144,6 @@ void Game::Initialize() {
     iconResource = 101;
     serializeLiveCamera = false;
     StartUp();
-    if (!levelChange && opensSoundEarly_)
-        SoundManager::OpenDefaultSystemEarly();
     editorCursor = std::make_unique<EditorCursor>();
     ClickResolver::ResetCaptures();
     if (!restarting) {
@@ -180,6 +178,13 @@ void Game::Initialize() {
             ReleaseGraphics();
             throw std::runtime_error("the graphics manager could not start");
         }
+        // Not before: SDL's video start (libdbus, when it launches a session
+        // bus) and the graphics card's box fork the game, and the child then
+        // runs code that takes locks, malloc's among them. A lock that one of
+        // the sound system's threads held at that moment is never released in
+        // the child, which hangs, and the game with it as it waits for it.
+        if (!levelChange && opensSoundEarly_)
+            SoundManager::OpenDefaultSystemEarly();
         // Only now: a software renderer sizes its pool of drawing threads by
         // the processors its creator may use, and its threads inherit the
         // creator's mask. Made under the pin, it would draw on one core.

@@ -995,12 +995,13 @@ TEST(EndToEnd, TheEnvironmentAnswersTheGraphicsCardQuestion) {
 // with) and waits for a person.
 class AskingGame {
   public:
-    AskingGame()
-        : folder_(TREL_GAME_PATH, {"good"}), screen_(folder_.root, screenWidth, screenHeight),
-          game_({folder_.game.string()}, GameEnvironment(screen_.Display(), {}, ""),
-                folder_.root / "game.out", Errors()) {}
+    explicit AskingGame(const std::string& data = "good")
+        : folder_(TREL_GAME_PATH, {data}), screen_(folder_.root, screenWidth, screenHeight),
+          game_({folder_.game.string()}, GameEnvironment(screen_.Display(), {}, ""), Output(),
+                Errors()) {}
 
     fs::path Errors() const { return folder_.root / "game.err"; }
+    fs::path Output() const { return folder_.root / "game.out"; }
     const fs::path& Executable() const { return folder_.game; }
     const std::string& Display() const { return screen_.Display(); }
     ChildProcess& Game() { return game_; }
@@ -1147,6 +1148,191 @@ TEST(EndToEnd, AGameWhoseBoxCannotBeDrawnGoesOn) {
     EXPECT_EQ(*exitCode, 0) << ReadFile(errors);
     EXPECT_TRUE(Contains(ReadFile(folder.root / "game.out"), "JAVASCRIPT SAYS : quitting"));
     EXPECT_EQ(ReadFile(errors).find("Sanitizer"), std::string::npos) << ReadFile(errors);
+}
+
+// Whether a signal is ignored, or caught, by a process, as the system shows.
+bool SignalIn(pid_t process, const char* field, int signal) {
+    std::istringstream status(ReadFile("/proc/" + std::to_string(process) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(std::string(field) + ":", 0) == 0)
+            return (std::stoull(line.substr(line.find(':') + 1), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+// A quit at any moment of the start ends the game within moments: before
+// its window, by the system's default; with its window and before the box,
+// where it has become SDL's quit event, as a No before any box is shown;
+// with its window and no box to ask, as a quit of the running game. To catch
+// the game between its window and its box, it is stopped as soon as the
+// window exists and the signal waits for it to go on.
+TEST(EndToEnd, AQuitAtAnyMomentOfTheStartEndsTheGame) {
+    enum class Moment { beforeWindow, beforeBox, noBox };
+    const struct {
+        const char* name;
+        Moment moment;
+    } cases[] = {{"before the window", Moment::beforeWindow},
+                 {"with the window, before the box", Moment::beforeBox},
+                 {"with the window and no box", Moment::noBox}};
+    for (const auto& c : cases) {
+        GameFolder folder(TREL_GAME_PATH, {"endless"});
+        ASSERT_FALSE(folder.root.empty());
+        VirtualScreen screen(folder.root, screenWidth, screenHeight);
+        ASSERT_FALSE(screen.Display().empty()) << ReadFile(folder.root / "xvfb.err");
+        const fs::path output = folder.root / "game.out";
+        const fs::path errors = folder.root / "game.err";
+        ChildProcess game(
+            {folder.game.string()},
+            GameEnvironment(screen.Display(), {}, c.moment == Moment::noBox ? "yes" : ""), output,
+            errors);
+        const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
+        const auto waitFor = [&](auto reached) {
+            while (game.Running() && std::chrono::steady_clock::now() < deadline && !reached())
+                std::this_thread::sleep_for(2ms);
+            return game.Running() && reached();
+        };
+        if (c.moment == Moment::beforeWindow) {
+            ASSERT_TRUE(waitFor([&] {
+                return ReadFile(output).find(gameStarted) != std::string::npos;
+            })) << c.name;
+        } else {
+            const XConnection x(screen.Display());
+            ASSERT_TRUE(x);
+            ASSERT_TRUE(waitFor([&] { return FindWindowNamed(x, "Quorvane") != 0; })) << c.name;
+        }
+        if (c.moment == Moment::beforeBox)
+            game.Terminate(SIGSTOP);
+        const auto quitAt = std::chrono::steady_clock::now();
+        game.Terminate(SIGTERM);
+        if (c.moment == Moment::beforeBox) {
+            EXPECT_FALSE(WindowShown(screen.Display(), cardQuestion)) << "stopped too late";
+            game.Terminate(SIGCONT);
+        }
+        // Generous for a loaded machine; by hand it takes well under a second.
+        const std::optional<int> exitCode = game.WaitForExit(20s);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - quitAt);
+        EXPECT_FALSE(WindowShown(screen.Display(), cardQuestion)) << c.name << ": a box was asked";
+        ASSERT_TRUE(exitCode) << c.name << ": the quit did not end the game\n"
+                              << ReadFile(output) << ReadFile(errors);
+        switch (c.moment) {
+        case Moment::beforeWindow:
+            EXPECT_NE(*exitCode, 0) << c.name;
+            break;
+        case Moment::beforeBox:
+            EXPECT_EQ(*exitCode, 1) << c.name;
+            EXPECT_TRUE(Contains(ReadFile(errors), "quorvane: initialisation failed")) << c.name;
+            break;
+        case Moment::noBox:
+            EXPECT_EQ(*exitCode, 0) << c.name << ReadFile(errors);
+            break;
+        }
+        std::cout << "a quit " << c.name << " ended the game " << took.count()
+                  << " ms after it was sent\n";
+    }
+}
+
+// Started with Ctrl+C ignored, as a script's background job is, the game
+// leaves it ignored while it asks, as SDL does; SIGTERM is still its quit.
+TEST(EndToEnd, AnIgnoredCtrlCStaysIgnoredWhileTheBoxWaits) {
+    struct sigaction ignore = {}, saved = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &saved);
+    std::optional<AskingGame> asking(std::in_place);
+    sigaction(SIGINT, &saved, nullptr);
+    ASSERT_TRUE(asking->Asks());
+    const std::vector<pid_t> processes = ProcessesOf(asking->Executable());
+    ASSERT_FALSE(processes.empty());
+    for (const pid_t process : processes)
+        EXPECT_TRUE(SignalIn(process, "SigIgn", SIGINT)) << "process " << process;
+    asking->Game().Terminate(SIGINT);
+    asking->Game().Terminate(SIGTERM);
+    EXPECT_EQ(asking->Game().WaitForExit(20s), 1);
+}
+
+// Killed by the window system (as xkill does), the box ends without an
+// answer: that is its close, a No, and the game's own display, which is
+// fine, is not said to be lost.
+TEST(EndToEnd, ABoxKilledByTheWindowSystemIsANo) {
+    AskingGame asking;
+    ASSERT_TRUE(asking.Asks());
+    ASSERT_TRUE(WithWindowNamed(asking.Display(), cardQuestion, [](Display* x, Window box) {
+        XKillClient(x, box);
+        XSync(x, False);
+    }));
+    const std::optional<int> exitCode = asking.Game().WaitForExit(20s);
+    ASSERT_TRUE(exitCode) << "the game did not end";
+    EXPECT_EQ(*exitCode, 1) << ReadFile(asking.Output());
+    const std::string errors = ReadFile(asking.Errors());
+    EXPECT_EQ(errors.find("lost the connection"), std::string::npos) << errors;
+    EXPECT_TRUE(Contains(errors, "quorvane: initialisation failed"));
+}
+
+// Clicks the box's Yes: the second of its two buttons, which SDL centres in
+// a row below the question's two lines, each line and half a button a line
+// of its font high.
+bool ClickYes(const std::string& display) {
+    bool clicked = false;
+    WithWindowNamed(display, cardQuestion, [&](Display* x, Window box) {
+        XWindowAttributes shape;
+        Window child = 0;
+        int left = 0, top = 0;
+        if (!XGetWindowAttributes(x, box, &shape) ||
+            !XTranslateCoordinates(x, box, DefaultRootWindow(x), 0, 0, &left, &top, &child))
+            return;
+        const int line = shape.height / 8;
+        XTestFakeMotionEvent(x, -1, left + shape.width / 2 + 32 + line,
+                             top + shape.height - 2 * line, CurrentTime);
+        XTestFakeButtonEvent(x, 1, True, CurrentTime);
+        XTestFakeButtonEvent(x, 1, False, CurrentTime);
+        XSync(x, False);
+        clicked = true;
+    });
+    return clicked;
+}
+
+// After a Yes the game plays on: the keyboard is its window's again and a
+// SIGTERM is its quit once more, which ends it normally.
+TEST(EndToEnd, AfterAYesTheGameHasTheKeyboardAndEndsOnAQuit) {
+    AskingGame asking("endless");
+    ASSERT_TRUE(asking.Asks());
+    ASSERT_TRUE(ClickYes(asking.Display()));
+    ASSERT_TRUE(
+        WaitForOutput(asking.Game(), asking.Output(), "JAVASCRIPT SAYS : ready", gameTimeout))
+        << "Yes did not start the game\n"
+        << ReadFile(asking.Output()) << ReadFile(asking.Errors());
+    EXPECT_TRUE(asking.BoxGone());
+    const XConnection x(asking.Display());
+    ASSERT_TRUE(x);
+    const Window game = FindWindowNamed(x, "Quorvane");
+    ASSERT_TRUE(game);
+    Window focus = 0;
+    int revert = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while ((XGetInputFocus(x, &focus, &revert), focus != game) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(focus, game) << "the keyboard is not the game window's";
+    asking.Game().Terminate(SIGTERM);
+    EXPECT_EQ(asking.Game().WaitForExit(20s), 0) << "SIGTERM did not end the game after a Yes";
+}
+
+// Where no display can be opened (none named, as over ssh or in a service),
+// SDL would run the game on a driver that shows nothing, until it is
+// killed: the game says so and ends with an error instead.
+TEST(EndToEnd, WithoutADisplayTheGameSaysSoAndEnds) {
+    GameFolder folder(TREL_GAME_PATH, {"good"});
+    ASSERT_FALSE(folder.root.empty());
+    std::vector<std::string> environment;
+    for (const std::string& variable : GameEnvironment(""))
+        if (variable.rfind("DISPLAY=", 0) != 0 && variable.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            variable.rfind("SDL_VIDEODRIVER=", 0) != 0)
+            environment.push_back(variable);
+    const fs::path errors = folder.root / "game.err";
+    ChildProcess game({folder.game.string()}, environment, folder.root / "game.out", errors);
+    const std::optional<int> exitCode = game.WaitForExit(gameTimeout);
+    ASSERT_TRUE(exitCode) << "the game runs where nobody can see it";
+    EXPECT_EQ(*exitCode, 1);
+    EXPECT_TRUE(Contains(ReadFile(errors), "no display could be opened: DISPLAY is not set"));
 }
 
 } // namespace

@@ -69,6 +69,8 @@ struct TestGame {
         config.fullscreen = fullscreen;
         config.exeFolder = std::move(exeFolder);
         config.makeWindow = [this] {
+            if (onWindow)
+                onWindow();
             if (windowFails)
                 throw std::runtime_error("SDL window: no display");
             auto made = std::make_unique<platform::NullWindow>();
@@ -85,6 +87,8 @@ struct TestGame {
         std::make_shared<RecordingGraphics::Shared>();
     platform::NullWindow* window = nullptr;
     bool windowFails = false;
+    // Called when the game makes its window.
+    std::function<void()> onWindow;
     std::unique_ptr<Game> game;
 };
 

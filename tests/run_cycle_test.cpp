@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 namespace Trel {
 namespace {
 
@@ -52,6 +55,28 @@ TEST_F(RunCycle, TheGraphicsStartOnEveryProcessorThenTheMainThreadIsPinned) {
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(duringStart, allowed);
     EXPECT_EQ(AllowedProcessors(), 1);
+}
+
+// The window's start (where SDL may have libdbus fork to launch a session
+// bus) and the graphics' (where the graphics card's box is forked) run with
+// no other thread of the game's: a lock such a thread held at the fork would
+// never be released in the child, which the game then waits for.
+TEST_F(RunCycle, NoOtherThreadOfTheGamesRunsWhileTheWindowAndGraphicsStart) {
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = threads();
+    TestGame t;
+    std::optional<long> atWindow, atGraphics;
+    t.onWindow = [&] { atWindow = threads(); };
+    t.graphics->onInitialize = [&] { atGraphics = threads(); };
+    t.graphics->afterFrame = [&](int) { t.game->Quit(); };
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(t.game->Run(), RunResult::Finished);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(atWindow, before);
+    EXPECT_EQ(atGraphics, before);
 }
 
 // The build option is how a developer keeps a window: every frame asks the

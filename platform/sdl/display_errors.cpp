@@ -11,6 +11,11 @@ namespace Trel::platform {
 
 namespace {
 
+// The process that installed the handlers. A process forked from it (the
+// graphics card's box) inherits them, but its connection is its own: that
+// the window system ended it says nothing of the game's display.
+pid_t game = 0;
+
 [[noreturn]] void EndProcess() {
     // What the game printed before the loss is still worth having.
     std::cout.flush();
@@ -19,6 +24,8 @@ namespace {
 }
 
 int OnConnectionLost(Display* display) {
+    if (getpid() != game)
+        _exit(1);
     const char* name = display ? DisplayString(display) : nullptr;
     std::fprintf(stderr, "%s: lost the connection to the X display %s\n",
                  program_invocation_short_name, name ? name : "");
@@ -26,6 +33,8 @@ int OnConnectionLost(Display* display) {
 }
 
 int OnProtocolError(Display* display, XErrorEvent* error) {
+    if (getpid() != game)
+        _exit(1);
     char text[160] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
     std::fprintf(stderr, "%s: X protocol error %d (%s) in request %d.%d\n",
@@ -40,6 +49,7 @@ void EndProcessOnDisplayErrors() {
     // A write to a display that has gone would otherwise end the process by
     // SIGPIPE, silently and with status 141, before Xlib can call the handler.
     std::signal(SIGPIPE, SIG_IGN);
+    game = getpid();
     XSetIOErrorHandler(OnConnectionLost);
     XSetErrorHandler(OnProtocolError);
 }

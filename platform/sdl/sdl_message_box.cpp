@@ -12,7 +12,11 @@
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -22,16 +26,20 @@ namespace {
 
 // Read by the fork handler and the signal handlers, where only lock-free
 // atomics may be touched.
-std::atomic<pid_t> askingGame{0}; // the game's process while it asks, else 0
-std::atomic<int> boxReports{-1};  // where the box's process writes its pid
-std::atomic<int> quitReports{-1}; // where a quit signal wakes the watch
-static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+std::atomic<pid_t> askingGame{0};      // the game's process while it asks, else 0
+std::atomic<pthread_t> askingThread{}; // the thread that asks
+std::atomic<int> boxReports{-1};       // where the box's process writes its pid
+std::atomic<int> quitReports{-1};      // where a quit signal wakes the watch
+std::atomic<int> quitsInFlight{0};     // quit handlers between their start and their write
+static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+              std::atomic<pthread_t>::is_always_lock_free);
 
 // Runs in every process forked while the game asks. On X, SDL draws the box
-// in a process it forks from the asking thread, then waits for that process.
+// in a process it forks from the asking thread, then waits for that process;
+// a fork of any other thread is not the box.
 void OnForkInChild() {
     const pid_t game = askingGame.load();
-    if (game == 0)
+    if (game == 0 || !pthread_equal(pthread_self(), askingThread.load()))
         return;
     // The box must not outlive the game, however the game ends (SIGKILL, or
     // the X error handler's _exit): it goes with the thread that forked it,
@@ -47,10 +55,12 @@ void OnForkInChild() {
 // The box's process inherits this handler too: a Ctrl+C at a terminal, which
 // reaches both, is reported once or twice, and only the watch ends the box.
 void OnQuitSignal(int) {
+    ++quitsInFlight;
     const int saved = errno;
     const char quit = 1;
     (void)!write(quitReports.load(), &quit, 1);
     errno = saved;
+    --quitsInFlight;
 }
 
 // Neither end blocks: a signal handler must never wait on a full pipe, and
@@ -84,6 +94,60 @@ class Pipe {
 
   private:
     int ends_[2];
+};
+
+// The pipes a signal handler or a forked box writes to. They are never
+// closed: a handler that has read a descriptor writes to it a moment later,
+// when another could have taken its number.
+struct Reports {
+    Pipe boxes, quits;
+};
+Reports& TheReports() {
+    static Reports reports;
+    return reports;
+}
+
+// The box's process, held by a descriptor of its own: once SDL has reaped
+// it, its pid may name another process, which a signal by pid would reach.
+class BoxProcess {
+  public:
+    BoxProcess() = default;
+    ~BoxProcess() { Forget(); }
+    BoxProcess(const BoxProcess&) = delete;
+    BoxProcess& operator=(const BoxProcess&) = delete;
+
+    // Takes the process of that pid, if it is still a child of the game's.
+    void Take(pid_t pid) {
+        Forget();
+        // By the system call: glibc 2.36 declares its wrappers for C++ without
+        // C linkage.
+        const int taken = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        if (taken < 0)
+            return;
+        // P_PIDFD, which glibc 2.36 does not name yet.
+        constexpr auto byDescriptor = static_cast<idtype_t>(3);
+        siginfo_t state = {};
+        if (waitid(byDescriptor, static_cast<id_t>(taken), &state, WEXITED | WNOHANG | WNOWAIT) !=
+            0) {
+            close(taken); // not the game's: the box had gone before it was taken
+            return;
+        }
+        descriptor_ = taken;
+    }
+    bool Known() const { return descriptor_ >= 0; }
+    void End() {
+        if (Known())
+            syscall(SYS_pidfd_send_signal, descriptor_, SIGKILL, nullptr, 0);
+        Forget();
+    }
+
+  private:
+    void Forget() {
+        if (descriptor_ >= 0)
+            close(descriptor_);
+        descriptor_ = -1;
+    }
+    int descriptor_ = -1;
 };
 
 // A close of the game's window, seen in SDL's event queue, which nobody
@@ -169,6 +233,9 @@ class BoxFocus {
         }
     }
 
+    // Whether the box has been on the screen.
+    bool Shown() const { return box_ != XCB_NONE; }
+
     // Gives the keyboard back to where it was before the box, unless a
     // window manager has placed it since.
     void Return() {
@@ -250,7 +317,8 @@ class BoxFocus {
 class AskingWatch {
   public:
     AskingWatch(SDL_Window* game, const std::string& caption) : focus_(caption) {
-        if (!boxes_.Open() || !quits_.Open() || !stop_.Open())
+        Reports& reports = TheReports();
+        if (!reports.boxes.Open() || !reports.quits.Open() || !stop_.Open())
             return;
         SDL_SysWMinfo native;
         SDL_VERSION(&native.version);
@@ -262,16 +330,25 @@ class AskingWatch {
         }
         static std::once_flag registered;
         std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, OnForkInChild); });
-        boxReports = boxes_.WriteEnd();
-        quitReports = quits_.WriteEnd();
+        pid_t stale = 0;
+        char staleQuit = 0;
+        reports.boxes.Drain(stale);
+        reports.quits.Drain(staleQuit);
+        boxReports = reports.boxes.WriteEnd();
+        quitReports = reports.quits.WriteEnd();
+        askingThread = pthread_self();
         askingGame = getpid();
-        struct sigaction quit = {};
-        quit.sa_handler = OnQuitSignal;
-        quit.sa_flags = SA_RESTART;
-        sigemptyset(&quit.sa_mask);
-        sigaction(SIGTERM, &quit, &savedTerm_);
-        sigaction(SIGINT, &quit, &savedInt_);
-        thread_ = std::thread([this] { Run(); });
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            askingGame = 0;
+            return;
+        }
+        // Only with the watch running, which is what ends the box on a quit.
+        // A signal a script's caller chose to ignore stays ignored, as SDL
+        // leaves it.
+        termHandled_ = HandleQuits(SIGTERM, savedTerm_);
+        intHandled_ = HandleQuits(SIGINT, savedInt_);
     }
 
     // Once SDL has returned; true when a quit came while it asked.
@@ -280,14 +357,18 @@ class AskingWatch {
             return false;
         askingGame = 0;
         // A quit from here on is SDL's again; one from before is in the pipe,
-        // which the watch reads once more before it ends.
-        sigaction(SIGTERM, &savedTerm_, nullptr);
-        sigaction(SIGINT, &savedInt_, nullptr);
+        // read after the handlers that may be writing it have done so.
+        if (termHandled_)
+            sigaction(SIGTERM, &savedTerm_, nullptr);
+        if (intHandled_)
+            sigaction(SIGINT, &savedInt_, nullptr);
+        while (quitsInFlight.load() > 0)
+            sched_yield();
         const char stop = 1;
         (void)!write(stop_.WriteEnd(), &stop, 1);
         thread_.join();
-        boxReports = -1;
-        quitReports = -1;
+        char signalled = 0;
+        quit_ = TheReports().quits.Drain(signalled) || quit_;
         focus_.Return();
         return quit_;
     }
@@ -295,16 +376,35 @@ class AskingWatch {
     AskingWatch(const AskingWatch&) = delete;
     AskingWatch& operator=(const AskingWatch&) = delete;
 
+    // Whether the box was on the screen; read once stopped.
+    bool BoxShown() const { return focus_.Shown(); }
+
   private:
+    static bool HandleQuits(int signal, struct sigaction& saved) {
+        if (sigaction(signal, nullptr, &saved) != 0 ||
+            (!(saved.sa_flags & SA_SIGINFO) && saved.sa_handler == SIG_IGN))
+            return false;
+        struct sigaction quit = {};
+        quit.sa_handler = OnQuitSignal;
+        quit.sa_flags = SA_RESTART;
+        sigemptyset(&quit.sa_mask);
+        return sigaction(signal, &quit, nullptr) == 0;
+    }
+
     void Run() {
-        quit_ = close_.display && close_.Check();
+        Reports& reports = TheReports();
+        // Until the box's process exists, this thread takes no lock (Xlib's,
+        // malloc's) that the process, forked from the asking thread, could
+        // find held for ever; polling and reading pipes take none.
+        bool forked = false;
         for (bool stopping = false; !stopping;) {
             enum { stop, quits, boxes, focus, closes };
-            pollfd waits[] = {{stop_.ReadEnd(), POLLIN, 0},
-                              {quits_.ReadEnd(), POLLIN, 0},
-                              {boxes_.ReadEnd(), POLLIN, 0},
-                              {focus_.Descriptor(), POLLIN, 0},
-                              {close_.display ? ConnectionNumber(close_.display) : -1, POLLIN, 0}};
+            pollfd waits[] = {
+                {stop_.ReadEnd(), POLLIN, 0},
+                {reports.quits.ReadEnd(), POLLIN, 0},
+                {reports.boxes.ReadEnd(), POLLIN, 0},
+                {forked ? focus_.Descriptor() : -1, POLLIN, 0},
+                {forked && close_.display ? ConnectionNumber(close_.display) : -1, POLLIN, 0}};
             if (poll(waits, std::size(waits), -1) < 0) {
                 if (errno == EINTR)
                     continue;
@@ -312,30 +412,34 @@ class AskingWatch {
             }
             char signalled = 0;
             stopping = waits[stop].revents != 0;
-            quit_ = quits_.Drain(signalled) || quit_;
-            boxes_.Drain(box_);
+            quit_ = reports.quits.Drain(signalled) || quit_;
+            pid_t reported = 0;
+            if (reports.boxes.Drain(reported)) {
+                box_.Take(reported);
+                // A close of the game's window before now is still queued.
+                quit_ = (close_.display && close_.Check()) || quit_;
+                if (!forked)
+                    focus_.Handle();
+                forked = true;
+            }
             if (waits[focus].revents)
                 focus_.Handle();
             if (waits[closes].revents)
                 quit_ = close_.Check() || quit_;
             // A box forked on a loaded machine may come after the quit.
-            if (quit_ && box_ && box_ != ended_) {
-                kill(box_, SIGKILL);
-                ended_ = box_;
-            }
+            if (quit_)
+                box_.End();
         }
     }
 
-    Pipe boxes_, quits_, stop_;
+    Pipe stop_;
     BoxFocus focus_;
     CloseWatch close_;
     struct sigaction savedTerm_ = {}, savedInt_ = {};
+    bool termHandled_ = false, intHandled_ = false;
     std::thread thread_;
-    // The last process forked while asking: the one SDL waits on. Only SDL
-    // reaps it, on its way out, so its pid names no other process until a
-    // moment before the watch stops.
-    pid_t box_ = 0;
-    pid_t ended_ = 0;
+    // The last process the asking thread forked: the one SDL waits on.
+    BoxProcess box_;
     bool quit_ = false;
 };
 
@@ -350,12 +454,23 @@ bool AskInSdlBox(SDL_Window* game, const std::string& caption, const std::string
     const SDL_MessageBoxData box = {
         SDL_MESSAGEBOX_WARNING, nullptr, caption.c_str(), text.c_str(), 2, buttons, nullptr};
     AskingWatch watch(game, caption);
+    // A quit that came before the watch took over became SDL's quit event,
+    // which nobody reads while the box waits: it is a No before any box.
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT)) {
+        watch.Stop();
+        return false;
+    }
     int pressed = -1;
     const bool failed = SDL_ShowMessageBox(&box, &pressed) != 0;
     if (watch.Stop())
         return false;
-    // A box that cannot be shown (no X fonts, say) lets the game go on.
-    return failed || pressed == 1;
+    // A box that was shown and ended without an answer (the window system
+    // killed it) was closed; one that could not be shown at all (no X fonts,
+    // say) lets the game go on.
+    if (failed)
+        return !watch.BoxShown();
+    return pressed == 1;
 }
 
 } // namespace Trel::platform

@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -55,6 +57,7 @@ class SdlWindow final : public NativeWindow {
         EndProcessOnDisplayErrors();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
+        ThrowWithoutDisplay();
         SDL_DisplayMode desktop{};
         int width = 1280, height = 720;
         if (size && !fullScreen) {
@@ -90,6 +93,23 @@ class SdlWindow final : public NativeWindow {
         }
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    // SDL falls back on a driver that shows nothing when no display can be
+    // opened: a game nobody can see, which runs until it is killed. Only
+    // one asked for by name is taken.
+    static void ThrowWithoutDisplay() {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if (!driver || (asked && *asked) ||
+            (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0))
+            return;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        const char* display = std::getenv("DISPLAY");
+        throw std::runtime_error(
+            display && *display
+                ? std::string("SDL video: no display could be opened at DISPLAY=") + display
+                : std::string("SDL video: no display could be opened: DISPLAY is not set"));
     }
 
     void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
