@@ -3,10 +3,11 @@
 #
 #   tests/run_script_test.sh refusal ROOT
 #     bad TREL_RUN_TIMEOUT values are refused before anything is built;
-#   tests/run_script_test.sh limit ROOT SCREENSHOT
+#   tests/run_script_test.sh limit ROOT SCREENSHOT CLOCK_STEP
 #     scripts/run-headless ends a game that hangs (and ignores SIGTERM)
-#     within its limit plus a few seconds, however the screen reads behave.
-#     SCREENSHOT is the built trel-screenshot.
+#     within its limit plus a few seconds, however the screen reads behave
+#     and whatever the wall clock does. SCREENSHOT is the built
+#     trel-screenshot, CLOCK_STEP the built wall-clock-step.
 #
 # Each run is started in a session of its own, and whatever of that session
 # is still there at the end (the game, Xvfb, a screen read) is killed, so a
@@ -125,13 +126,13 @@ EOF
 }
 
 limit() {
-  local screenshot="$1"
+  local screenshot="$1" clock_step="$2"
   # Generous, so that a loaded machine never fails it: the script's own
   # bounds add a few seconds to the limit, a missing one adds far more. The
   # virtual screen, started before the game, may take its 30 s on top.
   local seconds=3 slack=10 server=30
-  local name hooks reader dir pid status launched started now elapsed
-  while read -r name hooks reader; do
+  local name hooks reader clock dir pid status launched started now elapsed preload
+  while read -r name hooks reader clock; do
     dir="$work/$name"
     mkdir -p "$dir"
     fake_game "$dir" "$hooks" >"$dir/quorvane"
@@ -141,12 +142,18 @@ limit() {
       "$reader" >"$dir/trel-screenshot"
     fi
     chmod +x "$dir/quorvane" "$dir/trel-screenshot"
+    # A wall clock that steps back at every read, in the script's shell
+    # alone: the library leaves the environment of the first process it
+    # goes into, so it is given to bash itself rather than to env, which
+    # the script's first line runs.
+    preload=()
+    if [ "$clock" = stepped ]; then preload=(env LD_PRELOAD="$clock_step" bash); fi
 
     launched="${EPOCHREALTIME//[!0-9]/}"
     # Started in the background, setsid is no group leader and so makes the
     # session without a process of its own: its id is the script's (were it
     # to fork, its own process would end at once, with exit 0, and fail).
-    setsid "$root/scripts/run-headless" "$dir" "$seconds" >"$dir/out" 2>&1 &
+    setsid "${preload[@]}" "$root/scripts/run-headless" "$dir" "$seconds" >"$dir/out" 2>&1 &
     pid=$!
     sessions+=("$pid")
     # Until the game starts, the server's time; then the game's limit.
@@ -179,9 +186,10 @@ limit() {
       fail "$name: left processes behind: $(session_processes "$pid" | tr '\n' ' ')"
     fi
   done <<EOF
-silent_game plain real
-hanging_screen_reads hooks hanging_reader
-unsaveable_meadow hooks unsaveable_meadow
+silent_game plain real true
+hanging_screen_reads hooks hanging_reader true
+unsaveable_meadow hooks unsaveable_meadow true
+stepped_wall_clock plain real stepped
 EOF
   # What the screen showed when the limit ran out is saved all the same.
   if ! [ -s "$work/silent_game/screenshot.png" ]; then
@@ -191,9 +199,9 @@ EOF
 
 case "$group" in
 refusal) refusal ;;
-limit) limit "$3" ;;
+limit) limit "$3" "$4" ;;
 *)
-  echo "usage: $0 refusal ROOT | limit ROOT SCREENSHOT" >&2
+  echo "usage: $0 refusal ROOT | limit ROOT SCREENSHOT CLOCK_STEP" >&2
   exit 2
   ;;
 esac
