@@ -125,6 +125,19 @@ esac
 EOF
 }
 
+# The script says that DIR/screenshot.png is what the screen showed when,
+# and only when, it saved that file.
+check_screenshot_claim() {
+  local name="$1" dir="$2" claimed=no
+  if grep -qF "$dir/screenshot.png is what the screen showed" "$dir/out"; then claimed=yes; fi
+  if [ "$claimed" = yes ] && ! [ -e "$dir/screenshot.png" ]; then
+    fail "$name: says $dir/screenshot.png is what the screen showed, but saved no such file: $(cat "$dir/out")"
+  fi
+  if [ "$claimed" = no ] && [ -e "$dir/screenshot.png" ]; then
+    fail "$name: saved $dir/screenshot.png but does not say so: $(cat "$dir/out")"
+  fi
+}
+
 limit() {
   local screenshot="$1" clock_step="$2"
   # Generous, so that a loaded machine never fails it: the script's own
@@ -185,6 +198,7 @@ limit() {
     if [ -n "$(session_processes "$pid")" ]; then
       fail "$name: left processes behind: $(session_processes "$pid" | tr '\n' ' ')"
     fi
+    check_screenshot_claim "$name" "$dir"
   done <<EOF
 silent_game plain real true
 hanging_screen_reads hooks hanging_reader true
