@@ -58,9 +58,7 @@ void Game::LoadImageSheet(const std::string&, const std::string& path, void*) {
             continue;
         const std::string name = nameValue.asString();
         const std::string textureName = entry["texture"].asString();
-        const bool hasGlow = entry["hasGlow"].asBool();
         ConsoleInfo("", "  " + name);
-        WarnMissingTextures(ShownContentFile(path), name, textureName, hasGlow);
         if (WriteImage(resources->images[name], name,
                        TextureNamed(resources->textures, textureName), entry)) {
             ConsoleWarning("Image " + name + " has a size or texture coordinate beyond the floats",
@@ -70,6 +68,10 @@ void Game::LoadImageSheet(const std::string&, const std::string& path, void*) {
             ConsoleWarning("Image " + name + " has no \"pixelsPerUnit\"",
                            "It reads as 0 pixels per unit, so the image has no size in the world.");
         }
+        // Read once the image is written: a "hasGlow" of the wrong type
+        // skips the rest of the sheet, but not the image it belongs to.
+        const bool hasGlow = entry["hasGlow"].asBool();
+        WarnMissingTextures(ShownContentFile(path), name, textureName, hasGlow);
         if (hasGlow) {
             // The glow twin keeps the base name: it is found by the image's
             // name plus "_glow", and drawn as part of that image.

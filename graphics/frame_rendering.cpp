@@ -66,12 +66,14 @@ void GraphicsManager::HoldWarmUp() {
 
 void GraphicsManager::WarmAWhile() {
     // A quarter of a frame at 60 Hz: steps whose drawing code is built
-    // already take a fraction of it, one that builds takes longer alone.
+    // already take a fraction of it. The budget bounds only when a step
+    // may start: one that builds takes 30 to 220 ms alone on a software
+    // renderer, and its frame waits that long.
     constexpr auto budget = std::chrono::milliseconds(4);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = warmClock();
     while (WarmingUp()) {
         Warm(warmSteps_[warmNext_++]);
-        if (std::chrono::steady_clock::now() - start >= budget)
+        if (warmClock() - start >= budget)
             break;
     }
     if (!WarmingUp()) {

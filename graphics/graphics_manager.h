@@ -7,7 +7,9 @@
 #include "graphics/text_renderer.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,10 +80,14 @@ class GraphicsManager {
     virtual void Render(const RenderBuffer& buffer, bool loading);
     // Lines up draws of every loaded image, unseen, each way a frame can
     // draw it. A software renderer makes the code for each kind of draw the
-    // first time it meets it, tens of milliseconds apiece: drawn a few
-    // milliseconds' worth before each frame after a level's first frame
-    // with a sprite (HoldWarmUp), it is made behind the frames a player
-    // already sees, and ready for later levels' first frames.
+    // first time it meets it, 30 to 220 ms apiece: drawn before the frames
+    // after a level's first frame with a sprite (HoldWarmUp), it is made
+    // behind frames a player already sees, and ready for later levels'
+    // first frames. Those frames pay for it: each carries steps for up to
+    // 4 ms and the step that crosses them, and one step that builds takes
+    // far longer alone. On the splash screen, 2 to 9 frames from the third
+    // to about the twelfth take 40 to 265 ms where they take 6 to 15, 200
+    // to 580 ms in all, with the driver's and the game's caches warm too.
     void QueueWarmUp();
     // Whatever of the warm-up is left waits until after the next frame that
     // draws a sprite: the first frame a player sees of a level builds only
@@ -89,6 +95,9 @@ class GraphicsManager {
     // next level's first frame.
     void HoldWarmUp();
     bool WarmingUp() const { return warmNext_ < warmSteps_.size(); }
+    // The clock a frame's warm-up is timed on; tests set one of their own.
+    std::function<std::chrono::steady_clock::time_point()> warmClock =
+        std::chrono::steady_clock::now;
     virtual void SetFullscreen(bool fullscreen);
     // Releases everything the renderer made, then the device.
     virtual void Shutdown();
@@ -157,7 +166,8 @@ class GraphicsManager {
         bool afterGlow;
         WarmDraw draw;
     };
-    // Steps until a few milliseconds are spent, one at least.
+    // Steps until 4 ms are spent, one at least: the last may take far
+    // longer, if it builds.
     void WarmAWhile();
     void Warm(const WarmStep& step);
     // The sprite pixel shader the window is drawn with.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -257,6 +258,45 @@ TEST(GraphicsSetup, WarmUpDrawsEveryKindOfDrawAFrameOfTheLoadedImagesMakes) {
     ASSERT_GE(gpu.draws.size(), 10u);
     for (size_t i = 0; i < gpu.draws.size(); ++i)
         EXPECT_EQ(warmed.count(KindOf(gpu, gpu.draws[i].state)), 1u) << "draw " << i;
+}
+
+// A frame's warm-up stops once it has spent its budget, a fraction of a
+// frame, and leaves the rest to the frames after it, whatever the whole
+// warm-up costs. Time is a clock of the test's own that every draw moves
+// on by a millisecond: a frame may overrun the budget by the step that
+// crosses it, but no frame carries a 60 Hz frame's worth.
+TEST(GraphicsSetup, AFrameWarmsUpOnlyForItsBudget) {
+    SetupHarness h(NullWindow(), GameFolder());
+    ASSERT_TRUE(h.Start());
+    platform::NullGpu& gpu = *static_cast<platform::NullWindow&>(h.window.Native()).LastGpu();
+    auto& images = h.t.game->resources->images;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    for (const std::string name : {"a", "b", "c", "d", "e", "f"}) {
+        GraphicsHandle texture;
+        ASSERT_TRUE(h.graphics.device->CreateTexture(texture, 1, 1, white));
+        images[name] = Image(name, texture);
+    }
+    const auto spent = [](size_t draws) {
+        return std::chrono::milliseconds(static_cast<int64_t>(draws));
+    };
+    h.graphics.warmClock = [&] {
+        return std::chrono::steady_clock::time_point() + spent(gpu.draws.size());
+    };
+    const auto frame = std::chrono::microseconds(16667);
+
+    h.graphics.QueueWarmUp();
+    const RenderBuffer empty;
+    const size_t before = gpu.draws.size();
+    int frames = 0;
+    for (; frames < 100 && h.graphics.WarmingUp(); ++frames) {
+        const size_t drawn = gpu.draws.size();
+        h.graphics.Render(empty, false);
+        EXPECT_LT(spent(gpu.draws.size() - drawn), frame) << "frame " << frames;
+    }
+    EXPECT_FALSE(h.graphics.WarmingUp());
+    // The whole warm-up costs two frames and more, so one frame could not
+    // have carried it within the bound above.
+    EXPECT_GT(spent(gpu.draws.size() - before), 2 * frame) << frames << " frames";
 }
 
 // The shipped shaders through the real driver: every stage compiles, and

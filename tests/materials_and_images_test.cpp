@@ -295,11 +295,23 @@ TEST(ImageSheets, AValueOfTheWrongTypeSkipsTheRestOfTheSheetWithAWarning) {
         {"name": "after", "texture": "t", "pixelsPerUnit": 4}
     ]})");
     h.data.AddFile("Images/z.json", R"({"images": [{"name": "other", "pixelsPerUnit": 4}]})");
+    // A "hasGlow" of the wrong type costs the rest of its sheet and the
+    // glow, but not the image it is part of.
+    h.data.AddFile("Images/glow.json", R"({"images": [
+        {"name": "lit", "texture": "t", "hasGlow": "yes", "pixelsPerUnit": 6},
+        {"name": "after lit", "texture": "t", "pixelsPerUnit": 4}
+    ]})");
     const std::string out = h.LoadImages();
-    EXPECT_EQ(h.game.resources->images.count("first"), 1u);
-    EXPECT_EQ(h.game.resources->images.count("after"), 0u);
-    EXPECT_EQ(h.game.resources->images.count("other"), 1u);
+    const auto& images = h.game.resources->images;
+    EXPECT_EQ(images.count("first"), 1u);
+    EXPECT_EQ(images.count("after"), 0u);
+    EXPECT_EQ(images.count("other"), 1u);
     EXPECT_EQ(Count(out, "Skipped Images/sheet.json"), 1) << out;
+    ASSERT_EQ(images.count("lit"), 1u);
+    EXPECT_EQ(images.at("lit").pixelsPerUnit, 6u);
+    EXPECT_EQ(images.count("lit_glow"), 0u);
+    EXPECT_EQ(images.count("after lit"), 0u);
+    EXPECT_EQ(Count(out, "Skipped Images/glow.json"), 1) << out;
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# scripts/run's time limit, in two groups:
+# scripts/run's time limit, and how its run on a virtual screen ends, in
+# three groups:
 #
 #   tests/run_script_test.sh refusal ROOT
 #     bad TREL_RUN_TIMEOUT values are refused before anything is built;
-#   tests/run_script_test.sh limit ROOT SCREENSHOT
+#   tests/run_script_test.sh limit ROOT SCREENSHOT CLOCK_STEP
 #     scripts/run-headless ends a game that hangs (and ignores SIGTERM)
-#     within its limit plus a few seconds, however the screen reads behave.
-#     SCREENSHOT is the built trel-screenshot.
+#     within its limit plus a few seconds, however the screen reads behave
+#     and whatever the wall clock does. SCREENSHOT is the built
+#     trel-screenshot, CLOCK_STEP the built wall-clock-step;
+#   tests/run_script_test.sh signals ROOT SCREENSHOT
+#     scripts/run-headless, told to stop, ends within a few seconds and
+#     leaves nothing running, whenever the signals come.
 #
 # Each run is started in a session of its own, and whatever of that session
 # is still there at the end (the game, Xvfb, a screen read) is killed, so a
@@ -103,9 +108,15 @@ fake_game() {
   fi
   echo 'exec sleep 120'
 }
-# A screen that cannot be read: the reader hangs and ignores SIGTERM.
+# A screen that cannot be read: the reader hangs and ignores SIGTERM. It
+# notes that it started in "reading" beside it.
 hanging_reader() {
-  printf '#!/bin/sh\ntrap "" TERM\nexec sleep 120\n'
+  cat <<'EOF'
+#!/bin/sh
+touch "${0%/*}/reading"
+trap '' TERM
+exec sleep 120
+EOF
 }
 # A screen that shows the meadow when sampled, but cannot be saved.
 unsaveable_meadow() {
@@ -124,29 +135,54 @@ esac
 EOF
 }
 
+# Writes into folder $3 a fake game, with hooks or not ($2), and the reader
+# $1 ("real" links SCREENSHOT, $4).
+make_run() {
+  local reader="$1" hooks="$2" dir="$3" screenshot="$4"
+  mkdir -p "$dir"
+  fake_game "$dir" "$hooks" >"$dir/quorvane"
+  if [ "$reader" = real ]; then
+    ln -s "$screenshot" "$dir/trel-screenshot"
+  else
+    "$reader" >"$dir/trel-screenshot"
+  fi
+  chmod +x "$dir/quorvane" "$dir/trel-screenshot"
+}
+# The script says that DIR/screenshot.png is what the screen showed when,
+# and only when, it saved that file.
+check_screenshot_claim() {
+  local name="$1" dir="$2" claimed=no
+  if grep -qF "$dir/screenshot.png is what the screen showed" "$dir/out"; then claimed=yes; fi
+  if [ "$claimed" = yes ] && ! [ -e "$dir/screenshot.png" ]; then
+    fail "$name: says $dir/screenshot.png is what the screen showed, but saved no such file: $(cat "$dir/out")"
+  fi
+  if [ "$claimed" = no ] && [ -e "$dir/screenshot.png" ]; then
+    fail "$name: saved $dir/screenshot.png but does not say so: $(cat "$dir/out")"
+  fi
+}
+
 limit() {
-  local screenshot="$1"
+  local screenshot="$1" clock_step="$2"
   # Generous, so that a loaded machine never fails it: the script's own
   # bounds add a few seconds to the limit, a missing one adds far more. The
   # virtual screen, started before the game, may take its 30 s on top.
   local seconds=3 slack=10 server=30
-  local name hooks reader dir pid status launched started now elapsed
-  while read -r name hooks reader; do
+  local name hooks reader clock dir pid status launched started now elapsed preload
+  while read -r name hooks reader clock; do
     dir="$work/$name"
-    mkdir -p "$dir"
-    fake_game "$dir" "$hooks" >"$dir/quorvane"
-    if [ "$reader" = real ]; then
-      ln -s "$screenshot" "$dir/trel-screenshot"
-    else
-      "$reader" >"$dir/trel-screenshot"
-    fi
-    chmod +x "$dir/quorvane" "$dir/trel-screenshot"
+    make_run "$reader" "$hooks" "$dir" "$screenshot"
+    # A wall clock that steps back at every read, in the script's shell
+    # alone: the library leaves the environment of the first process it
+    # goes into, so it is given to bash itself rather than to env, which
+    # the script's first line runs.
+    preload=()
+    if [ "$clock" = stepped ]; then preload=(env LD_PRELOAD="$clock_step" bash); fi
 
     launched="${EPOCHREALTIME//[!0-9]/}"
     # Started in the background, setsid is no group leader and so makes the
     # session without a process of its own: its id is the script's (were it
     # to fork, its own process would end at once, with exit 0, and fail).
-    setsid "$root/scripts/run-headless" "$dir" "$seconds" >"$dir/out" 2>&1 &
+    setsid "${preload[@]}" "$root/scripts/run-headless" "$dir" "$seconds" >"$dir/out" 2>&1 &
     pid=$!
     sessions+=("$pid")
     # Until the game starts, the server's time; then the game's limit.
@@ -178,10 +214,12 @@ limit() {
     if [ -n "$(session_processes "$pid")" ]; then
       fail "$name: left processes behind: $(session_processes "$pid" | tr '\n' ' ')"
     fi
+    check_screenshot_claim "$name" "$dir"
   done <<EOF
-silent_game plain real
-hanging_screen_reads hooks hanging_reader
-unsaveable_meadow hooks unsaveable_meadow
+silent_game plain real true
+hanging_screen_reads hooks hanging_reader true
+unsaveable_meadow hooks unsaveable_meadow true
+stepped_wall_clock plain real stepped
 EOF
   # What the screen showed when the limit ran out is saved all the same.
   if ! [ -s "$work/silent_game/screenshot.png" ]; then
@@ -189,11 +227,82 @@ EOF
   fi
 }
 
+# Each run is told to stop once the game has started ("started") or once a
+# screen read hangs ("reading"): by SIGTERM to the script, or by SIGINT to
+# its process group as Ctrl+C sends it; once, or every 0.1 s until it ends.
+# The game ignores SIGTERM, so ending it takes the script 2 s: signals that
+# keep coming land in that clean-up, however loaded the machine. The limit
+# is far off, and a screen read may hang until it.
+signals() {
+  local screenshot="$1"
+  local seconds=600 slack=10 server=30
+  local name hooks reader signal when repeat dir pid status launched signalled now elapsed
+  local target expected
+  while read -r name hooks reader signal when repeat; do
+    dir="$work/$name"
+    make_run "$reader" "$hooks" "$dir" "$screenshot"
+    launched="${EPOCHREALTIME//[!0-9]/}"
+    # A command started in the background ignores SIGINT, as one started
+    # from a terminal does not.
+    setsid env --default-signal=INT "$root/scripts/run-headless" "$dir" "$seconds" \
+      >"$dir/out" 2>&1 &
+    pid=$!
+    sessions+=("$pid")
+    target="$pid"
+    expected=143
+    if [ "$signal" = INT ]; then
+      target="-$pid"
+      expected=130
+    fi
+    while ! [ -e "$dir/$when" ] && kill -0 "$pid" 2>/dev/null; do
+      now="${EPOCHREALTIME//[!0-9]/}"
+      [ $((now - launched)) -lt $(((server + slack) * 1000000)) ] || break
+      sleep 0.1
+    done
+    if ! [ -e "$dir/$when" ]; then
+      fail "$name: never got to \"$when\": $(cat "$dir/out")"
+      end_session "$pid"
+      wait "$pid" || true
+      continue
+    fi
+    signalled="${EPOCHREALTIME//[!0-9]/}"
+    kill -"$signal" -- "$target" 2>/dev/null || true
+    while kill -0 "$pid" 2>/dev/null; do
+      now="${EPOCHREALTIME//[!0-9]/}"
+      [ $((now - signalled)) -lt $((slack * 1000000)) ] || break
+      sleep 0.1
+      if [ "$repeat" = repeated ]; then kill -"$signal" -- "$target" 2>/dev/null || true; fi
+    done
+    now="${EPOCHREALTIME//[!0-9]/}"
+    elapsed="$(((now - signalled) / 100000))"
+    elapsed="$((elapsed / 10)).$((elapsed % 10))"
+    if kill -0 "$pid" 2>/dev/null; then
+      fail "$name: still running $elapsed s after SIG$signal: $(cat "$dir/out")"
+      end_session "$pid"
+    fi
+    status=0
+    wait "$pid" || status=$?
+    echo "$name: ended $elapsed s after SIG$signal, exit $status"
+    if [ "$status" != "$expected" ]; then
+      fail "$name: exit $status, not $expected: $(cat "$dir/out")"
+    fi
+    if [ -n "$(session_processes "$pid")" ]; then
+      fail "$name: left processes behind: $(session_processes "$pid" | tr '\n' ' ')"
+    fi
+  done <<EOF
+term_while_reading hooks hanging_reader TERM reading once
+ctrl_c_while_reading hooks hanging_reader INT reading once
+terms_until_it_ends plain real TERM started repeated
+ctrl_cs_until_it_ends plain real INT started repeated
+EOF
+}
+
 case "$group" in
 refusal) refusal ;;
-limit) limit "$3" ;;
+limit) limit "$3" "$4" ;;
+signals) signals "$3" ;;
 *)
-  echo "usage: $0 refusal ROOT | limit ROOT SCREENSHOT" >&2
+  echo "usage: $0 refusal ROOT | limit ROOT SCREENSHOT CLOCK_STEP | signals ROOT SCREENSHOT" >&2
   exit 2
   ;;
 esac
