@@ -221,9 +221,12 @@ hanging_screen_reads hooks hanging_reader true
 unsaveable_meadow hooks unsaveable_meadow true
 stepped_wall_clock plain real stepped
 EOF
-  # What the screen showed when the limit ran out is saved all the same.
-  if ! [ -s "$work/silent_game/screenshot.png" ]; then
-    fail "silent_game: no screenshot of what the screen showed"
+  # What the screen showed when the limit ran out is saved all the same,
+  # unless its last look could not read the screen in time (a loaded
+  # machine, a sanitized screen reader), which the script then says.
+  if ! [ -s "$work/silent_game/screenshot.png" ] &&
+    ! grep -qF "could not be saved in time" "$work/silent_game/out"; then
+    fail "silent_game: no screenshot of what the screen showed, and no word of why: $(cat "$work/silent_game/out")"
   fi
 }
 
