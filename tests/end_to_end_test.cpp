@@ -232,7 +232,7 @@ Finished RunGame(const fs::path& executable, const std::vector<std::string>& dat
     }
     VirtualScreen screen(folder.root, screenWidth, screenHeight);
     if (screen.Display().empty()) {
-        ADD_FAILURE() << "Xvfb did not start: " << ReadFile(folder.root / "xvfb.err");
+        ADD_FAILURE() << screen.Failure();
         return finished;
     }
     const fs::path recording = recordSound ? folder.root / "sound.wav" : fs::path();
@@ -822,7 +822,7 @@ TEST(EndToEnd, WindowQueriesSurviveWindowsThatCloseUnderThem) {
     fs::create_directories(scratch);
     {
         VirtualScreen screen(scratch, screenWidth, screenHeight);
-        ASSERT_FALSE(screen.Display().empty()) << ReadFile(scratch / "xvfb.err");
+        ASSERT_FALSE(screen.Display().empty()) << screen.Failure();
         const XConnection stranger(screen.Display());
         Display* other = stranger;
         ASSERT_TRUE(other);
@@ -904,7 +904,7 @@ TEST(EndToEnd, AMissingDataOrShaderFolderIsNamedOnTheErrorOutput) {
             ASSERT_FALSE(folder.root.empty());
             fs::remove_all(folder.root / c.removed);
             VirtualScreen screen(folder.root, screenWidth, screenHeight);
-            ASSERT_FALSE(screen.Display().empty()) << ReadFile(folder.root / "xvfb.err");
+            ASSERT_FALSE(screen.Display().empty()) << screen.Failure();
             const fs::path errors = folder.root / "game.err";
             ChildProcess game({folder.game.string()}, GameEnvironment(screen.Display()),
                               folder.root / "game.out", errors);
@@ -930,7 +930,7 @@ TEST(EndToEnd, LostDisplayEndsTheGameAtOnceWithOneLine) {
     GameFolder folder(TREL_GAME_PATH, {"endless"});
     ASSERT_FALSE(folder.root.empty());
     std::optional<VirtualScreen> screen(std::in_place, folder.root, screenWidth, screenHeight);
-    ASSERT_FALSE(screen->Display().empty()) << ReadFile(folder.root / "xvfb.err");
+    ASSERT_FALSE(screen->Display().empty()) << screen->Failure();
     const fs::path output = folder.root / "game.out";
     const fs::path errors = folder.root / "game.err";
     ChildProcess game({folder.game.string()}, GameEnvironment(screen->Display()), output, errors);
@@ -972,7 +972,7 @@ TEST(EndToEnd, TheEnvironmentAnswersTheGraphicsCardQuestion) {
         GameFolder folder(TREL_DEV_GAME_PATH, {"good"});
         ASSERT_FALSE(folder.root.empty());
         VirtualScreen screen(folder.root, screenWidth, screenHeight);
-        ASSERT_FALSE(screen.Display().empty()) << ReadFile(folder.root / "xvfb.err");
+        ASSERT_FALSE(screen.Display().empty()) << screen.Failure();
         const fs::path output = folder.root / "game.out";
         ChildProcess game({folder.game.string()}, GameEnvironment(screen.Display(), {}, c.answer),
                           output, folder.root / "game.err");
@@ -1007,6 +1007,8 @@ class AskingGame {
 
     // The box on the screen, and still there a moment later: nobody answered.
     ::testing::AssertionResult Asks() {
+        if (Display().empty())
+            return ::testing::AssertionFailure() << screen_.Failure();
         const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
         while (game_.Running() && std::chrono::steady_clock::now() < deadline &&
                !WindowShown(Display(), cardQuestion))
@@ -1131,7 +1133,7 @@ TEST(EndToEnd, AGameWhoseBoxCannotBeDrawnGoesOn) {
     ASSERT_FALSE(folder.root.empty());
     // Its built-in fonts alone: "fixed" and the cursor, not the box's.
     VirtualScreen screen(folder.root, screenWidth, screenHeight, {"-fp", "built-ins"});
-    ASSERT_FALSE(screen.Display().empty()) << ReadFile(folder.root / "xvfb.err");
+    ASSERT_FALSE(screen.Display().empty()) << screen.Failure();
     // Where its own box fails, SDL asks through zenity when it finds one: a
     // machine with it installed must not see a box here.
     const fs::path noPrograms = folder.root / "no-programs";

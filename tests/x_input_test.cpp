@@ -32,7 +32,7 @@ class XInputTest : public ::testing::Test {
         fs::create_directories(scratch);
         screen.emplace(scratch);
         if (screen->Display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
+            GTEST_FAIL() << screen->Failure();
         // The suite's display comes back at the end: run as one process, the
         // tests after this one would otherwise open windows on a server of
         // another size, or on none.
