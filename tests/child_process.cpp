@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -32,6 +34,20 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 std::string NameOf(const std::string& assignment) {
     return assignment.substr(0, assignment.find('='));
 }
+
+// The processors this process was started on, read before any test runs. A
+// game run inside the test process pins the thread that ran it to one
+// processor, and a program started from that thread would inherit the pin:
+// the test's X server, its game and its renderer's threads would all share
+// that one processor, and every test process on the machine pins the same.
+cpu_set_t ReadProcessors() {
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (sched_getaffinity(0, sizeof processors, &processors) != 0)
+        CPU_ZERO(&processors);
+    return processors;
+}
+const cpu_set_t startingProcessors = ReadProcessors();
 
 int ExitCodeOf(int status) {
     if (WIFEXITED(status))
@@ -82,9 +98,17 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     std::vector<std::string> variables = environment;
     std::vector<char*> argumentPointers = Pointers(arguments);
     std::vector<char*> variablePointers = Pointers(variables);
+    // A child takes the mask of the thread that starts it.
+    cpu_set_t callers;
+    const bool masked = CPU_COUNT(&startingProcessors) > 0 &&
+                        pthread_getaffinity_np(pthread_self(), sizeof callers, &callers) == 0;
+    if (masked)
+        pthread_setaffinity_np(pthread_self(), sizeof startingProcessors, &startingProcessors);
     pid_t pid = -1;
     startError_ = posix_spawnp(&pid, argumentPointers[0], &actions, nullptr,
                                argumentPointers.data(), variablePointers.data());
+    if (masked)
+        pthread_setaffinity_np(pthread_self(), sizeof callers, &callers);
     if (startError_ == 0)
         pid_ = pid;
     posix_spawn_file_actions_destroy(&actions);
