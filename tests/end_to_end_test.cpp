@@ -456,16 +456,19 @@ TEST(EndToEnd, BrokenDataFolderStillRunsAndReportsEachError) {
 // runs, the level's and the next level's, however often the animation's
 // missing frame comes round. In the second run the script prints one line
 // in a quiet stretch of play, which must reach the output file while that
-// run still goes on: it ends 3 s later, and the lines that end a run would
-// bring a waiting line out with them.
+// run still goes on: the test then ends the game. Left alone, the run ends
+// a minute later, and the lines that end a run would bring a waiting line
+// out with them.
 TEST(EndToEnd, DeveloperBuildNamesMissingImagesWhereTheyWereMade) {
     const std::string quietLine = "JAVASCRIPT SAYS : a line in a quiet stretch";
     std::optional<bool> seenInItsRun;
     const Finished run =
         RunGame(TREL_DEV_GAME_PATH, {"good", "missing_images"}, [&](RunningGame& game) {
             const std::string output = game.Output();
-            if (output.find(quietLine) != std::string::npos)
+            if (output.find(quietLine) != std::string::npos) {
                 seenInItsRun = CountLines(output, runEnded) < 2;
+                game.Close();
+            }
             return seenInItsRun.has_value();
         });
     EXPECT_EQ(run.exitCode, 0);
