@@ -940,7 +940,9 @@ TEST(EndToEnd, LostDisplayEndsTheGameAtOnceWithOneLine) {
     ASSERT_TRUE(WaitForOutput(game, output, "JAVASCRIPT SAYS : ready", gameTimeout))
         << ReadFile(output) << ReadFile(errors);
     screen.reset();
-    const std::optional<int> exitCode = game.WaitForExit(20s);
+    // Within seconds by hand; the time only guards against a game that waits
+    // on the dead connection for ever.
+    const std::optional<int> exitCode = game.WaitForExit(gameTimeout);
     ASSERT_TRUE(exitCode) << "the game still runs without its display";
     EXPECT_EQ(*exitCode, 1);
     const std::string errorText = ReadFile(errors);
@@ -1027,10 +1029,11 @@ class AskingGame {
         return ::testing::AssertionSuccess();
     }
 
-    // Whether the box went from the screen within a few seconds: the X
-    // server may take a moment to drop the connection of a process gone.
+    // Whether the box went from the screen: the X server may take a moment
+    // to drop the connection of a process gone, and a sanitized one takes
+    // long to go on a loaded machine.
     bool BoxGone() {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
         while (WindowShown(Display(), cardQuestion) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(50ms);
         return !WindowShown(Display(), cardQuestion);
@@ -1059,8 +1062,9 @@ TEST(EndToEnd, AQuitEndsTheGameWhileItsQuestionWaits) {
             asking.Game().Terminate(c.signal);
         else
             ASSERT_TRUE(CloseWindowNamed(asking.Display(), "Quorvane"));
-        // Generous for a loaded machine; by hand it takes well under a second.
-        const std::optional<int> exitCode = asking.Game().WaitForExit(20s);
+        // By hand it takes well under a second; the time only guards against
+        // a game that waits for an answer for ever.
+        const std::optional<int> exitCode = asking.Game().WaitForExit(gameTimeout);
         ASSERT_TRUE(exitCode) << c.quit << " did not end the game while its box waited";
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - quitAt);
@@ -1095,7 +1099,7 @@ TEST(EndToEnd, AGameKilledWhileItsQuestionWaitsLeavesNoBox) {
     ASSERT_TRUE(asking.Asks());
     ASSERT_EQ(ProcessesOf(asking.Executable()).size(), 2u) << "the game and its box's process";
     asking.Game().Terminate(SIGKILL);
-    ASSERT_EQ(asking.Game().WaitForExit(20s), 128 + SIGKILL);
+    ASSERT_EQ(asking.Game().WaitForExit(gameTimeout), 128 + SIGKILL);
     EXPECT_TRUE(asking.BoxGone()) << "the box stayed";
     const std::vector<pid_t> left = ProcessesOf(asking.Executable());
     EXPECT_TRUE(left.empty()) << left.size() << " processes left";

@@ -127,9 +127,10 @@ EOF
 limit() {
   local screenshot="$1"
   # Generous, so that a loaded machine never fails it: the script's own
-  # bounds add a few seconds to the limit, a missing one adds far more. The
-  # virtual screen, started before the game, may take its 30 s on top.
-  local seconds=3 slack=10 server=30
+  # bounds add about 5 s to the limit, a missing one adds the 120 s that the
+  # hanging programs sleep. The virtual screen, started before the game, may
+  # take its 30 s on top.
+  local seconds=3 slack=30 server=30
   local name hooks reader dir pid status launched started now elapsed
   while read -r name hooks reader; do
     dir="$work/$name"
