@@ -55,7 +55,7 @@ class GameCopy {
         }
         testing::VirtualScreen screen(root);
         if (screen.Display().empty()) {
-            why = "Xvfb did not start";
+            why = screen.Failure();
             return std::nullopt;
         }
         launched = std::chrono::system_clock::now();

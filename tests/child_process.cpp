@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -32,6 +34,20 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 std::string NameOf(const std::string& assignment) {
     return assignment.substr(0, assignment.find('='));
 }
+
+// The processors this process was started on, read before any test runs. A
+// game run inside the test process pins the thread that ran it to one
+// processor, and a program started from that thread would inherit the pin:
+// the test's X server, its game and its renderer's threads would all share
+// that one processor, and every test process on the machine pins the same.
+cpu_set_t ReadProcessors() {
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (sched_getaffinity(0, sizeof processors, &processors) != 0)
+        CPU_ZERO(&processors);
+    return processors;
+}
+const cpu_set_t startingProcessors = ReadProcessors();
 
 int ExitCodeOf(int status) {
     if (WIFEXITED(status))
@@ -82,9 +98,18 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     std::vector<std::string> variables = environment;
     std::vector<char*> argumentPointers = Pointers(arguments);
     std::vector<char*> variablePointers = Pointers(variables);
+    // A child takes the mask of the thread that starts it.
+    cpu_set_t callers;
+    const bool masked = CPU_COUNT(&startingProcessors) > 0 &&
+                        pthread_getaffinity_np(pthread_self(), sizeof callers, &callers) == 0;
+    if (masked)
+        pthread_setaffinity_np(pthread_self(), sizeof startingProcessors, &startingProcessors);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argumentPointers[0], &actions, nullptr, argumentPointers.data(),
-                     variablePointers.data()) == 0)
+    startError_ = posix_spawnp(&pid, argumentPointers[0], &actions, nullptr,
+                               argumentPointers.data(), variablePointers.data());
+    if (masked)
+        pthread_setaffinity_np(pthread_self(), sizeof callers, &callers);
+    if (startError_ == 0)
         pid_ = pid;
     posix_spawn_file_actions_destroy(&actions);
 }
@@ -149,36 +174,96 @@ std::optional<ProgramResult> RunProgram(const std::vector<std::string>& argv,
 
 VirtualScreen::VirtualScreen(const std::filesystem::path& scratch, int width, int height,
                              const std::vector<std::string>& options) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<std::string> argv = {"Xvfb",      "-screen", "0",       screen,
+                                     "-nolisten", "tcp",     "-noreset"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    // A server that ended without a display is started once more: what ended
+    // it may have been passing, and the first one's account is kept.
+    std::string failures;
+    for (int attempt = 1; attempt <= 2 && display_.empty(); ++attempt) {
+        const std::filesystem::path errors =
+            scratch / (attempt == 1 ? "xvfb.err" : "xvfb." + std::to_string(attempt) + ".err");
+        Start(argv, errors);
+        if (!display_.empty())
+            break;
+        failures += "Xvfb, start " + std::to_string(attempt) + ": " + failure_ + "\n";
+        const std::string written = ReadFile(errors);
+        failures += written.empty() ? "(nothing on its error output)\n" : written;
+        if (server_->Running())
+            break; // still starting after all that time: another would fare no better
+    }
+    failure_ = display_.empty() ? failures : "";
+}
+
+void VirtualScreen::Start(const std::vector<std::string>& argv,
+                          const std::filesystem::path& errors) {
+    server_.reset();
+    display_.clear();
     // The server writes its display number to this pipe once it accepts
     // connections, so nothing has to guess a free number or wait blindly.
     // Its write end is inherited by the server (no close-on-exec).
     int ready[2];
-    if (pipe(ready) != 0)
+    if (pipe(ready) != 0) {
+        failure_ = std::string("no pipe: ") + std::strerror(errno);
         return;
+    }
     fcntl(ready[0], F_SETFD, FD_CLOEXEC);
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(ready[1]),
-                                     "-screen",   "0",          screen,
-                                     "-nolisten", "tcp",        "-noreset"};
-    argv.insert(argv.end(), options.begin(), options.end());
-    server_.emplace(argv, EnvironmentWith({}), scratch / "xvfb.out", scratch / "xvfb.err");
+    std::vector<std::string> arguments = argv;
+    arguments.insert(arguments.begin() + 1, {"-displayfd", std::to_string(ready[1])});
+    server_.emplace(arguments, EnvironmentWith({}), errors.parent_path() / "xvfb.out", errors);
     close(ready[1]);
+    // Xvfb comes up in about a second, but loads a renderer and runs the
+    // keymap compiler on its way: a loaded machine can make that many times
+    // longer. The deadline only guards against a server that hangs.
+    constexpr auto patience = std::chrono::seconds(120);
+    const auto deadline = Clock::now() + patience;
     std::string number;
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (server_->Started() && Clock::now() < deadline) {
+    bool ended = !server_->Started();
+    while (!ended && display_.empty() && Clock::now() < deadline) {
         pollfd waiting{ready[0], POLLIN, 0};
-        if (poll(&waiting, 1, 100) <= 0)
-            continue;
-        char digit = 0;
-        if (read(ready[0], &digit, 1) != 1)
-            break; // the server ended without a display
-        if (digit == '\n') {
-            display_ = ":" + number;
+        const int polled = poll(&waiting, 1, 100);
+        if (polled < 0 && errno != EINTR)
             break;
+        if (polled <= 0) {
+            // A server that died leaves the pipe open while a keymap
+            // compiler it started still runs.
+            ended = !server_->Running();
+            continue;
         }
-        number += digit;
+        char digit = 0;
+        const ssize_t got = read(ready[0], &digit, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got != 1)
+            ended = true; // every writer closed the pipe
+        else if (digit == '\n')
+            display_ = ":" + number;
+        else
+            number += digit;
     }
     close(ready[0]);
+    if (!display_.empty())
+        return;
+    if (!server_->Started()) {
+        failure_ = std::string("could not be run: ") + std::strerror(server_->StartError());
+        return;
+    }
+    // Closing the pipe may come just before the exit: give it a moment.
+    const std::optional<int> exitCode =
+        ended ? server_->WaitForExit(std::chrono::seconds(5)) : std::nullopt;
+    if (!exitCode && ended) {
+        failure_ = "closed its end of the pipe without a display, and still runs";
+    } else if (!exitCode) {
+        failure_ =
+            "gave no display within " + std::to_string(patience.count()) + " s, and still runs";
+    } else if (*exitCode > 128) {
+        failure_ = "killed by signal " + std::to_string(*exitCode - 128) + " (" +
+                   strsignal(*exitCode - 128) + ") before it gave a display";
+    } else {
+        failure_ =
+            "ended with exit status " + std::to_string(*exitCode) + " before it gave a display";
+    }
 }
 
 } // namespace Trel::testing

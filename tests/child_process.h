@@ -34,6 +34,8 @@ class ChildProcess {
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    // Why it did not start (an errno value); 0 once it has.
+    int StartError() const { return startError_; }
     // False once the program has ended (its exit status is then kept).
     bool Running();
     // Asks the program to end (SIGTERM), as a desktop session does, or ends
@@ -46,6 +48,7 @@ class ChildProcess {
 
   private:
     pid_t pid_ = -1;
+    int startError_ = 0;
     std::optional<int> exitCode_;
 };
 
@@ -72,10 +75,18 @@ class VirtualScreen {
                            int height = 1080, const std::vector<std::string>& options = {});
     // ":N", or empty when the server did not start.
     const std::string& Display() const { return display_; }
+    // Without a display, why: how each server started ended, and what it
+    // wrote on its error output.
+    const std::string& Failure() const { return failure_; }
 
   private:
+    // One server started; an empty display_ and the reason in failure_ when
+    // it gave none.
+    void Start(const std::vector<std::string>& argv, const std::filesystem::path& errors);
+
     std::optional<ChildProcess> server_;
     std::string display_;
+    std::string failure_;
 };
 
 } // namespace Trel::testing

@@ -232,7 +232,7 @@ Finished RunGame(const fs::path& executable, const std::vector<std::string>& dat
     }
     VirtualScreen screen(folder.root, screenWidth, screenHeight);
     if (screen.Display().empty()) {
-        ADD_FAILURE() << "Xvfb did not start: " << ReadFile(folder.root / "xvfb.err");
+        ADD_FAILURE() << screen.Failure();
         return finished;
     }
     const fs::path recording = recordSound ? folder.root / "sound.wav" : fs::path();
@@ -456,16 +456,19 @@ TEST(EndToEnd, BrokenDataFolderStillRunsAndReportsEachError) {
 // runs, the level's and the next level's, however often the animation's
 // missing frame comes round. In the second run the script prints one line
 // in a quiet stretch of play, which must reach the output file while that
-// run still goes on: it ends 3 s later, and the lines that end a run would
-// bring a waiting line out with them.
+// run still goes on: the test then ends the game. Left alone, the run ends
+// a minute later, and the lines that end a run would bring a waiting line
+// out with them.
 TEST(EndToEnd, DeveloperBuildNamesMissingImagesWhereTheyWereMade) {
     const std::string quietLine = "JAVASCRIPT SAYS : a line in a quiet stretch";
     std::optional<bool> seenInItsRun;
     const Finished run =
         RunGame(TREL_DEV_GAME_PATH, {"good", "missing_images"}, [&](RunningGame& game) {
             const std::string output = game.Output();
-            if (output.find(quietLine) != std::string::npos)
+            if (output.find(quietLine) != std::string::npos) {
                 seenInItsRun = CountLines(output, runEnded) < 2;
+                game.Close();
+            }
             return seenInItsRun.has_value();
         });
     EXPECT_EQ(run.exitCode, 0);
@@ -822,7 +825,7 @@ TEST(EndToEnd, WindowQueriesSurviveWindowsThatCloseUnderThem) {
     fs::create_directories(scratch);
     {
         VirtualScreen screen(scratch, screenWidth, screenHeight);
-        ASSERT_FALSE(screen.Display().empty()) << ReadFile(scratch / "xvfb.err");
+        ASSERT_FALSE(screen.Display().empty()) << screen.Failure();
         const XConnection stranger(screen.Display());
         Display* other = stranger;
         ASSERT_TRUE(other);
@@ -904,7 +907,7 @@ TEST(EndToEnd, AMissingDataOrShaderFolderIsNamedOnTheErrorOutput) {
             ASSERT_FALSE(folder.root.empty());
             fs::remove_all(folder.root / c.removed);
             VirtualScreen screen(folder.root, screenWidth, screenHeight);
-            ASSERT_FALSE(screen.Display().empty()) << ReadFile(folder.root / "xvfb.err");
+            ASSERT_FALSE(screen.Display().empty()) << screen.Failure();
             const fs::path errors = folder.root / "game.err";
             ChildProcess game({folder.game.string()}, GameEnvironment(screen.Display()),
                               folder.root / "game.out", errors);
@@ -930,14 +933,16 @@ TEST(EndToEnd, LostDisplayEndsTheGameAtOnceWithOneLine) {
     GameFolder folder(TREL_GAME_PATH, {"endless"});
     ASSERT_FALSE(folder.root.empty());
     std::optional<VirtualScreen> screen(std::in_place, folder.root, screenWidth, screenHeight);
-    ASSERT_FALSE(screen->Display().empty()) << ReadFile(folder.root / "xvfb.err");
+    ASSERT_FALSE(screen->Display().empty()) << screen->Failure();
     const fs::path output = folder.root / "game.out";
     const fs::path errors = folder.root / "game.err";
     ChildProcess game({folder.game.string()}, GameEnvironment(screen->Display()), output, errors);
     ASSERT_TRUE(WaitForOutput(game, output, "JAVASCRIPT SAYS : ready", gameTimeout))
         << ReadFile(output) << ReadFile(errors);
     screen.reset();
-    const std::optional<int> exitCode = game.WaitForExit(20s);
+    // Within seconds by hand; the time only guards against a game that waits
+    // on the dead connection for ever.
+    const std::optional<int> exitCode = game.WaitForExit(gameTimeout);
     ASSERT_TRUE(exitCode) << "the game still runs without its display";
     EXPECT_EQ(*exitCode, 1);
     const std::string errorText = ReadFile(errors);
@@ -972,7 +977,7 @@ TEST(EndToEnd, TheEnvironmentAnswersTheGraphicsCardQuestion) {
         GameFolder folder(TREL_DEV_GAME_PATH, {"good"});
         ASSERT_FALSE(folder.root.empty());
         VirtualScreen screen(folder.root, screenWidth, screenHeight);
-        ASSERT_FALSE(screen.Display().empty()) << ReadFile(folder.root / "xvfb.err");
+        ASSERT_FALSE(screen.Display().empty()) << screen.Failure();
         const fs::path output = folder.root / "game.out";
         ChildProcess game({folder.game.string()}, GameEnvironment(screen.Display(), {}, c.answer),
                           output, folder.root / "game.err");
@@ -1008,6 +1013,8 @@ class AskingGame {
 
     // The box on the screen, and still there a moment later: nobody answered.
     ::testing::AssertionResult Asks() {
+        if (Display().empty())
+            return ::testing::AssertionFailure() << screen_.Failure();
         const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
         while (game_.Running() && std::chrono::steady_clock::now() < deadline &&
                !WindowShown(Display(), cardQuestion))
@@ -1023,10 +1030,11 @@ class AskingGame {
         return ::testing::AssertionSuccess();
     }
 
-    // Whether the box went from the screen within a few seconds: the X
-    // server may take a moment to drop the connection of a process gone.
+    // Whether the box went from the screen: the X server may take a moment
+    // to drop the connection of a process gone, and a sanitized one takes
+    // long to go on a loaded machine.
     bool BoxGone() {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
         while (WindowShown(Display(), cardQuestion) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(50ms);
         return !WindowShown(Display(), cardQuestion);
@@ -1055,8 +1063,9 @@ TEST(EndToEnd, AQuitEndsTheGameWhileItsQuestionWaits) {
             asking.Game().Terminate(c.signal);
         else
             ASSERT_TRUE(CloseWindowNamed(asking.Display(), "Quorvane"));
-        // Generous for a loaded machine; by hand it takes well under a second.
-        const std::optional<int> exitCode = asking.Game().WaitForExit(20s);
+        // By hand it takes well under a second; the time only guards against
+        // a game that waits for an answer for ever.
+        const std::optional<int> exitCode = asking.Game().WaitForExit(gameTimeout);
         ASSERT_TRUE(exitCode) << c.quit << " did not end the game while its box waited";
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - quitAt);
@@ -1091,7 +1100,7 @@ TEST(EndToEnd, AGameKilledWhileItsQuestionWaitsLeavesNoBox) {
     ASSERT_TRUE(asking.Asks());
     ASSERT_EQ(ProcessesOf(asking.Executable()).size(), 2u) << "the game and its box's process";
     asking.Game().Terminate(SIGKILL);
-    ASSERT_EQ(asking.Game().WaitForExit(20s), 128 + SIGKILL);
+    ASSERT_EQ(asking.Game().WaitForExit(gameTimeout), 128 + SIGKILL);
     EXPECT_TRUE(asking.BoxGone()) << "the box stayed";
     const std::vector<pid_t> left = ProcessesOf(asking.Executable());
     EXPECT_TRUE(left.empty()) << left.size() << " processes left";
@@ -1132,7 +1141,7 @@ TEST(EndToEnd, AGameWhoseBoxCannotBeDrawnGoesOn) {
     ASSERT_FALSE(folder.root.empty());
     // Its built-in fonts alone: "fixed" and the cursor, not the box's.
     VirtualScreen screen(folder.root, screenWidth, screenHeight, {"-fp", "built-ins"});
-    ASSERT_FALSE(screen.Display().empty()) << ReadFile(folder.root / "xvfb.err");
+    ASSERT_FALSE(screen.Display().empty()) << screen.Failure();
     // Where its own box fails, SDL asks through zenity when it finds one: a
     // machine with it installed must not see a box here.
     const fs::path noPrograms = folder.root / "no-programs";

@@ -164,9 +164,10 @@ check_screenshot_claim() {
 limit() {
   local screenshot="$1" clock_step="$2"
   # Generous, so that a loaded machine never fails it: the script's own
-  # bounds add a few seconds to the limit, a missing one adds far more. The
-  # virtual screen, started before the game, may take its 30 s on top.
-  local seconds=3 slack=10 server=30
+  # bounds add about 5 s to the limit, a missing one adds the 120 s that the
+  # hanging programs sleep. The virtual screen, started before the game, may
+  # take its 30 s on top.
+  local seconds=3 slack=30 server=30
   local name hooks reader clock dir pid status launched started now elapsed preload
   while read -r name hooks reader clock; do
     dir="$work/$name"
@@ -234,11 +235,12 @@ EOF
 # screen read hangs ("reading"): by SIGTERM to the script, or by SIGINT to
 # its process group as Ctrl+C sends it; once, or every 0.1 s until it ends.
 # The game ignores SIGTERM, so ending it takes the script 2 s: signals that
-# keep coming land in that clean-up, however loaded the machine. The limit
+# keep coming land in that clean-up, however loaded the machine. A few
+# seconds by hand; 20 s is the bound for a loaded machine. The limit
 # is far off, and a screen read may hang until it.
 signals() {
   local screenshot="$1"
-  local seconds=600 slack=10 server=30
+  local seconds=600 slack=20 server=30
   local name hooks reader signal when repeat dir pid status launched signalled now elapsed
   local target expected
   while read -r name hooks reader signal when repeat; do

@@ -60,8 +60,8 @@ struct SoundWorld : testing::EventWorld {
     PlaybackState StateOf(const SoundEmitter& emitter) {
         return Layer().GetPlaybackState(emitter.handle->instance);
     }
-    // Frames until the emitter's instance is in the state, for at most two
-    // seconds of the device's real time.
+    // Frames until the emitter's instance is in the state, as long as the
+    // device's real time takes.
     bool FramesUntil(const SoundEmitter& emitter, PlaybackState state) {
         return testing::UpdateUntil(Layer(), [&] {
             SoundEmitter::UpdateAll(0.016f);

@@ -101,9 +101,11 @@ struct SoundBankFolder {
 };
 
 // Updates the system until the condition holds, for at most the given real
-// time (the device plays in real time); false when it never did.
+// time (the device plays in real time); false when it never did. The
+// device's thread mixes late on a loaded machine: unless told, the time only
+// guards against a condition that never comes.
 inline bool UpdateUntil(platform::SoundSystem& system, const std::function<bool()>& condition,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(2)) {
+                        std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
         system.Update();

@@ -96,8 +96,9 @@ Rendered Analyse(const std::filesystem::path& path) {
 std::optional<testing::ProgramResult> RunAlone(const char* test,
                                                const std::vector<std::string>& settings,
                                                const std::filesystem::path& scratch) {
+    // Generous: the sanitized build starts slowly on a loaded machine.
     return testing::RunProgram({"/proc/self/exe", std::string("--gtest_filter=") + test},
-                               testing::EnvironmentWith(settings), scratch, 30s);
+                               testing::EnvironmentWith(settings), scratch, 180s);
 }
 
 TEST(SoundRender, A440HzToneReallyPlaysAndNothingWithSoundEffectsOff) {

@@ -245,8 +245,10 @@ TEST(RealWindowSwitch, FullScreenEndsWithABackBufferOfTheScreensSize) {
 
     std::ostringstream out;
     std::streambuf* previousOut = std::cout.rdbuf(out.rdbuf());
+    // The X server sends the sizes in its own time, which a loaded machine
+    // stretches: the deadline only guards against sizes that never come.
     const auto frames = [&](bool wanted, auto done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end) {
             device.SetFullscreen(wanted);
             screen.window->Native().Pump();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -32,7 +33,7 @@ class XInputTest : public ::testing::Test {
         fs::create_directories(scratch);
         screen.emplace(scratch);
         if (screen->Display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
+            GTEST_FAIL() << screen->Failure();
         // The suite's display comes back at the end: run as one process, the
         // tests after this one would otherwise open windows on a server of
         // another size, or on none.
@@ -46,14 +47,21 @@ class XInputTest : public ::testing::Test {
         ASSERT_NE(x, nullptr);
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(x, &event, &error, &major, &minor));
+        SDL_AddEventWatch(CountPresses, &arrived);
+        watching = true;
         XTestFakeMotionEvent(x, -1, 960, 540, CurrentTime);
         XSync(x, False);
-        Settle();
+        for (int pump = 0; pump < 20; ++pump) {
+            window->Pump();
+            std::this_thread::sleep_for(10ms);
+        }
         Input::PollKeyboard();
         Input::PollMouse();
     }
 
     void TearDown() override {
+        if (watching)
+            SDL_DelEventWatch(CountPresses, &arrived);
         if (x)
             XCloseDisplay(x);
         window.reset();
@@ -66,20 +74,42 @@ class XInputTest : public ::testing::Test {
         fs::remove_all(scratch, ignored);
     }
 
-    // What the server sent reaches the window's queue, and is drained, as
-    // between two frames.
+    // Every press and release sent has reached the window's queue and been
+    // drained, as between two frames. The server hands them to the window's
+    // own connection in its own time, which a loaded machine stretches.
     void Settle() {
         XSync(x, False);
-        for (int pump = 0; pump < 20; ++pump) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (arrived < sent && std::chrono::steady_clock::now() < deadline) {
             window->Pump();
-            std::this_thread::sleep_for(10ms);
+            if (arrived < sent)
+                std::this_thread::sleep_for(5ms);
         }
+        ASSERT_EQ(arrived, sent) << "presses and releases that never reached the window";
     }
 
     void Key(KeySym key, bool down) {
         XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), down, CurrentTime);
+        ++sent;
     }
-    void Button(unsigned button, bool down) { XTestFakeButtonEvent(x, button, down, CurrentTime); }
+    void Button(unsigned button, bool down) {
+        XTestFakeButtonEvent(x, button, down, CurrentTime);
+        ++sent;
+    }
+
+    static int CountPresses(void* arrived, SDL_Event* event) {
+        switch (event->type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            ++*static_cast<int*>(arrived);
+            break;
+        default:
+            break;
+        }
+        return 1;
+    }
 
     fs::path scratch;
     std::optional<VirtualScreen> screen;
@@ -87,6 +117,11 @@ class XInputTest : public ::testing::Test {
     bool displayReplaced = false;
     std::unique_ptr<platform::NativeWindow> window;
     Display* x = nullptr;
+    // Presses and releases sent to the server, and those the window's
+    // queue took.
+    int sent = 0;
+    int arrived = 0;
+    bool watching = false;
 };
 
 TEST_F(XInputTest, ATapBetweenTwoPollsIsPressedThenReleased) {
