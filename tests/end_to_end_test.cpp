@@ -139,15 +139,27 @@ class SoundTap {
     }
     // The samples after the stream's header; empty without one.
     std::vector<float> Samples() const {
-        const size_t data = bytes_.find("data");
-        if (bytes_.compare(0, 4, "RIFF") != 0 || data == std::string::npos || data > 128)
-            return {};
-        std::vector<float> samples((bytes_.size() - data - 8) / sizeof(float));
-        std::memcpy(samples.data(), bytes_.data() + data + 8, samples.size() * sizeof(float));
+        std::vector<float> samples(SampleCount());
+        if (!samples.empty())
+            std::memcpy(samples.data(), bytes_.data() + DataStart(),
+                        samples.size() * sizeof(float));
         return samples;
+    }
+    size_t SampleCount() const {
+        const size_t start = DataStart();
+        return start ? (bytes_.size() - start) / sizeof(float) : 0;
     }
 
   private:
+    // Where the samples start; 0 before the header has come.
+    size_t DataStart() const {
+        const size_t data = bytes_.find("data");
+        if (bytes_.compare(0, 4, "RIFF") != 0 || data == std::string::npos || data > 128 ||
+            bytes_.size() < data + 8)
+            return 0;
+        return data + 8;
+    }
+
     fs::path path_;
     int fd_ = -1;
     std::string bytes_;
@@ -199,8 +211,9 @@ struct Finished {
 // The game as a test's watch sees it while it runs.
 class RunningGame {
   public:
-    RunningGame(const std::string& display, const fs::path& scratch, ChildProcess& process)
-        : display_(display), scratch_(scratch), process_(process) {}
+    RunningGame(const std::string& display, const fs::path& scratch, ChildProcess& process,
+                SoundTap* tap)
+        : display_(display), scratch_(scratch), process_(process), tap_(tap) {}
 
     const std::string& Display() const { return display_; }
     // A folder for the watch's own files.
@@ -210,11 +223,20 @@ class RunningGame {
     std::string Output() const { return ReadFile(scratch_ / "game.out"); }
     // Asks it to end, as closing its window or the session does.
     void Close() { process_.Terminate(); }
+    // How many samples of its sound have been recorded so far; 0 when it is
+    // not recorded.
+    size_t SoundRecorded() {
+        if (!tap_)
+            return 0;
+        tap_->Drain();
+        return tap_->SampleCount();
+    }
 
   private:
     std::string display_;
     fs::path scratch_;
     ChildProcess& process_;
+    SoundTap* tap_;
 };
 
 // Starts the game on the test's own X server with a data folder made of
@@ -248,7 +270,7 @@ Finished RunGame(const fs::path& executable, const std::vector<std::string>& dat
         return finished;
     }
     const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
-    RunningGame running(screen.Display(), folder.root, game);
+    RunningGame running(screen.Display(), folder.root, game, tap ? &*tap : nullptr);
     const auto drain = [&] {
         if (tap)
             tap->Drain();
@@ -603,11 +625,28 @@ std::optional<LastSound> FindLastSound(const std::vector<float>& samples, int ra
 // paused, released and re-cued at every frame. The game does not hang, the
 // bodies away from the broken one stay finite, the emitters switch off as
 // they would have, a sound played after all that is still heard in full
-// (0.3 s of 880 Hz, after the quiet that follows the others), and it ends
-// normally.
+// (0.3 s of 880 Hz, after the quiet that follows the others), and, closed,
+// it ends normally.
+// The recording runs in real time and the game's end cuts what is still
+// playing, so the test, which hears the sound, decides when to close: the
+// script says so once the sound has gone to the mixer, whose first samples
+// of it then follow at most the few hundredths of a second it had mixed and
+// not yet written, and the game is closed once a second more has been
+// recorded, however long its frames.
 TEST(EndToEnd, HostileNumbersNeitherHangNorPoisonTheWorld) {
+    std::optional<size_t> handedOver; // samples recorded when the script said so
     const Finished run = RunGame(
-        TREL_DEV_GAME_PATH, {"numbers"}, [](RunningGame&) { return true; }, true);
+        TREL_DEV_GAME_PATH, {"numbers"},
+        [&](RunningGame& game) {
+            const size_t recorded = game.SoundRecorded();
+            if (!handedOver && game.Output().find("\nthe finale plays\n") != std::string::npos)
+                handedOver = recorded;
+            if (!handedOver || recorded < *handedOver + recordingRate)
+                return false;
+            game.Close();
+            return true;
+        },
+        true);
     EXPECT_EQ(run.exitCode, 0);
     const std::string says = "JAVASCRIPT SAYS : ";
     EXPECT_TRUE(HasLinesInOrder(run.output,

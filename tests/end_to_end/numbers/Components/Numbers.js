@@ -5,7 +5,8 @@
 // played, paused, released and re-cued with pitches, volumes and parameters
 // of every extreme. Then, after some seconds of ordinary time, says what
 // became of the world, silences the sounds it played and, after half a
-// second of quiet, plays one more and quits.
+// second of quiet, plays one more, says when that has gone to the mixer and
+// leaves the ending to the test, which hears it.
 var Numbers = {
     properties: {},
 
@@ -197,7 +198,9 @@ var Numbers = {
 
                 // Everything that played goes; after half a second of quiet
                 // one more sound plays, which nothing before can have kept
-                // from its voice, and the game ends once it has.
+                // from its voice. An end would cut it short, and only the
+                // recording shows when it is over: the script says when it
+                // has gone to the mixer and the test closes the game.
                 function finale() {
                     var players = ["Singer", "Chirper", "Twin", "Echo"];
                     for (var id = 0; id < 100; id++) {
@@ -206,18 +209,30 @@ var Numbers = {
                             each.Destroy();
                     }
                     Trel.UnpauseAllSounds();
-                    var quiet = 0;
+                    // The voices stop at this frame's end. This listener
+                    // already runs in this frame (step 1), and the next
+                    // frame's dt (step 2) is this frame's length, mostly from
+                    // before the stop: the quiet is counted from step 3 on.
+                    // The emitter, updated before the scripts, starts the
+                    // sound in the frame after the one that asks for it, and
+                    // the sound layer hands it to the mixer at that frame's
+                    // end: two steps after the ask it is there. The console
+                    // line goes out at once, where a print may wait.
+                    var step = 0, quiet = 0, asked = 0;
                     Trel.Connect(self, "space", "onFrameUpdate", entity, null, function (o, update) {
-                        var before = quiet;
-                        quiet += update.dt;
-                        if (before < 0.5 && quiet >= 0.5) {
-                            var closer = find("Closer").SoundEmitter;
-                            closer.soundCue = "event:/Finale";
-                            closer.startPlaying = true;
-                            say("finale");
+                        step += 1;
+                        if (step >= 3 && !asked) {
+                            quiet += update.dt;
+                            if (quiet >= 0.5) {
+                                var closer = find("Closer").SoundEmitter;
+                                closer.soundCue = "event:/Finale";
+                                closer.startPlaying = true;
+                                say("finale");
+                                asked = step;
+                            }
                         }
-                        if (quiet >= 1.3)
-                            Trel.QuitGame();
+                        if (asked && step === asked + 2)
+                            Console.WriteLine("the finale plays");
                     });
                 }
             }
