@@ -25,7 +25,8 @@ constexpr const char* roleVariable = "TREL_SOUND_RENDER_EFFECTS";
 
 // Inside the child: an emitter plays the 0.3 s tone "event:/Tone" as a sound
 // effect, with the switch as the parent set it, onto the device OpenAL Soft
-// was configured with, for 0.6 s of real time.
+// was configured with: until the device has mixed it to its end, which a
+// loaded machine delays, or, switched off, for 0.6 s of real time.
 void RenderTone(bool soundEffects) {
     testing::SoundBankFolder folder{{"Tone", "tone.wav", 0.3}};
     testing::TestGame t;
@@ -37,10 +38,19 @@ void RenderTone(bool soundEffects) {
     emitter.SetString("soundCue", "event:/Tone");
     emitter.SetBool("startPlaying", true);
     entity.InitializeComponents();
-    const auto end = std::chrono::steady_clock::now() + 600ms;
-    while (std::chrono::steady_clock::now() < end) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto mixed = [&] {
+        const SoundEmitter& tone = static_cast<SoundEmitter&>(emitter);
+        return tone.handle && t.game->sound->studioSystem->GetPlaybackState(
+                                  tone.handle->instance) == platform::PlaybackState::Stopped;
+    };
+    bool played = false;
+    while (std::chrono::steady_clock::now() < start + (soundEffects ? 60s : 600ms)) {
         SoundEmitter::UpdateAll(0.016f);
         t.game->sound->Update();
+        if (soundEffects && played && mixed())
+            break;
+        played = played || (soundEffects && !mixed());
         std::this_thread::sleep_for(5ms);
     }
     SoundEmitter::ClearAll();
