@@ -1034,15 +1034,41 @@ TEST(EndToEnd, TheEnvironmentAnswersTheGraphicsCardQuestion) {
     }
 }
 
+// Ctrl+C at a disposition for as long as the object lives.
+class CtrlCAs {
+  public:
+    explicit CtrlCAs(sighandler_t disposition) {
+        struct sigaction wanted = {};
+        wanted.sa_handler = disposition;
+        sigaction(SIGINT, &wanted, &saved_);
+    }
+    ~CtrlCAs() { sigaction(SIGINT, &saved_, nullptr); }
+    CtrlCAs(const CtrlCAs&) = delete;
+    CtrlCAs& operator=(const CtrlCAs&) = delete;
+
+  private:
+    struct sigaction saved_ = {};
+};
+
+// A game started with Ctrl+C at that disposition, whatever this process was
+// started with: a background job, as a script starts the tests, ignores it,
+// and a program keeps what it was started with.
+ChildProcess StartWithCtrlC(sighandler_t ctrlC, const std::vector<std::string>& argv,
+                            const std::vector<std::string>& environment, const fs::path& output,
+                            const fs::path& errors) {
+    const CtrlCAs started(ctrlC);
+    return ChildProcess(argv, environment, output, errors);
+}
+
 // A game started with no answer in its environment, which asks in a box on
 // an X server of its own (one that has the core fonts the box is drawn
 // with) and waits for a person.
 class AskingGame {
   public:
-    explicit AskingGame(const std::string& data = "good")
+    explicit AskingGame(const std::string& data = "good", sighandler_t ctrlC = SIG_DFL)
         : folder_(TREL_GAME_PATH, {data}), screen_(folder_.root, screenWidth, screenHeight),
-          game_({folder_.game.string()}, GameEnvironment(screen_.Display(), {}, ""), Output(),
-                Errors()) {}
+          game_(StartWithCtrlC(ctrlC, {folder_.game.string()},
+                               GameEnvironment(screen_.Display(), {}, ""), Output(), Errors())) {}
 
     fs::path Errors() const { return folder_.root / "game.err"; }
     fs::path Output() const { return folder_.root / "game.out"; }
@@ -1286,19 +1312,15 @@ TEST(EndToEnd, AQuitAtAnyMomentOfTheStartEndsTheGame) {
 // Started with Ctrl+C ignored, as a script's background job is, the game
 // leaves it ignored while it asks, as SDL does; SIGTERM is still its quit.
 TEST(EndToEnd, AnIgnoredCtrlCStaysIgnoredWhileTheBoxWaits) {
-    struct sigaction ignore = {}, saved = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &ignore, &saved);
-    std::optional<AskingGame> asking(std::in_place);
-    sigaction(SIGINT, &saved, nullptr);
-    ASSERT_TRUE(asking->Asks());
-    const std::vector<pid_t> processes = ProcessesOf(asking->Executable());
+    AskingGame asking("good", SIG_IGN);
+    ASSERT_TRUE(asking.Asks());
+    const std::vector<pid_t> processes = ProcessesOf(asking.Executable());
     ASSERT_FALSE(processes.empty());
     for (const pid_t process : processes)
         EXPECT_TRUE(SignalIn(process, "SigIgn", SIGINT)) << "process " << process;
-    asking->Game().Terminate(SIGINT);
-    asking->Game().Terminate(SIGTERM);
-    EXPECT_EQ(asking->Game().WaitForExit(gameTimeout), 1);
+    asking.Game().Terminate(SIGINT);
+    asking.Game().Terminate(SIGTERM);
+    EXPECT_EQ(asking.Game().WaitForExit(gameTimeout), 1);
 }
 
 // Killed by the window system (as xkill does), the box ends without an
