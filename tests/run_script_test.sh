@@ -51,6 +51,25 @@ end_session() {
   # shellcheck disable=SC2086
   if [ -n "$pids" ]; then kill -KILL $pids 2>/dev/null || true; fi
 }
+# A run's end, once its wait is over: the time since $3 (microseconds, as
+# EPOCHREALTIME gives them) in $elapsed; a run still going then fails,
+# "still running ... after $4", and is ended; its exit status in $status;
+# any process it left behind fails.
+settle_run() {
+  local name="$1" pid="$2" since="$3" after="$4" now
+  now="${EPOCHREALTIME//[!0-9]/}"
+  elapsed="$(((now - since) / 100000))"
+  elapsed="$((elapsed / 10)).$((elapsed % 10))"
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "$name: still running $elapsed s after $after: $(cat "$work/$name/out")"
+    end_session "$pid"
+  fi
+  status=0
+  wait "$pid" || status=$?
+  if [ -n "$(session_processes "$pid")" ]; then
+    fail "$name: left processes behind: $(session_processes "$pid" | tr '\n' ' ')"
+  fi
+}
 sessions=()
 cleanup() {
   local sid
@@ -194,26 +213,15 @@ limit() {
       [ $((now - started)) -lt $(((seconds + slack) * 1000000)) ] || break
       sleep 0.1
     done
-    now="${EPOCHREALTIME//[!0-9]/}"
     if ! [ -s "$dir/started" ]; then
       fail "$name: the game was not started: $(cat "$dir/out")"
       started="$launched"
     fi
-    elapsed="$(((now - started) / 100000))"
-    elapsed="$((elapsed / 10)).$((elapsed % 10))"
-    if kill -0 "$pid" 2>/dev/null; then
-      fail "$name: still running $elapsed s after the game started, with a limit of $seconds s: $(cat "$dir/out")"
-      end_session "$pid"
-    fi
-    status=0
-    wait "$pid" || status=$?
+    settle_run "$name" "$pid" "$started" "the game started, with a limit of $seconds s"
     echo "$name: ended $elapsed s after the game started (limit $seconds s), exit $status"
     if [ "$status" = 0 ]; then fail "$name: exit 0: $(cat "$dir/out")"; fi
     if ! grep -q 'run: the game did not end within 2 s of SIGTERM; killed it' "$dir/out"; then
       fail "$name: does not say it killed the game: $(cat "$dir/out")"
-    fi
-    if [ -n "$(session_processes "$pid")" ]; then
-      fail "$name: left processes behind: $(session_processes "$pid" | tr '\n' ' ')"
     fi
     check_screenshot_claim "$name" "$dir"
   done <<EOF
@@ -278,21 +286,10 @@ signals() {
       sleep 0.1
       if [ "$repeat" = repeated ]; then kill -"$signal" -- "$target" 2>/dev/null || true; fi
     done
-    now="${EPOCHREALTIME//[!0-9]/}"
-    elapsed="$(((now - signalled) / 100000))"
-    elapsed="$((elapsed / 10)).$((elapsed % 10))"
-    if kill -0 "$pid" 2>/dev/null; then
-      fail "$name: still running $elapsed s after SIG$signal: $(cat "$dir/out")"
-      end_session "$pid"
-    fi
-    status=0
-    wait "$pid" || status=$?
+    settle_run "$name" "$pid" "$signalled" "SIG$signal"
     echo "$name: ended $elapsed s after SIG$signal, exit $status"
     if [ "$status" != "$expected" ]; then
       fail "$name: exit $status, not $expected: $(cat "$dir/out")"
-    fi
-    if [ -n "$(session_processes "$pid")" ]; then
-      fail "$name: left processes behind: $(session_processes "$pid" | tr '\n' ' ')"
     fi
   done <<EOF
 term_while_reading hooks hanging_reader TERM reading once
