@@ -100,6 +100,11 @@ class XInputTest : public ::testing::Test {
     static int CountPresses(void* arrived, SDL_Event* event) {
         switch (event->type) {
         case SDL_KEYDOWN:
+            // The server repeats a key held past its delay, as a loaded
+            // machine may keep one held between two sends: not one sent.
+            if (event->key.repeat)
+                break;
+            [[fallthrough]];
         case SDL_KEYUP:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
