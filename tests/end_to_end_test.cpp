@@ -1251,7 +1251,7 @@ TEST(EndToEnd, AQuitAtAnyMomentOfTheStartEndsTheGame) {
         GameFolder folder(TREL_GAME_PATH, {"endless"});
         ASSERT_FALSE(folder.root.empty());
         VirtualScreen screen(folder.root, screenWidth, screenHeight);
-        ASSERT_FALSE(screen.Display().empty()) << ReadFile(folder.root / "xvfb.err");
+        ASSERT_FALSE(screen.Display().empty()) << screen.Failure();
         const fs::path output = folder.root / "game.out";
         const fs::path errors = folder.root / "game.err";
         ChildProcess game(
