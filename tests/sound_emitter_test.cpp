@@ -86,6 +86,9 @@ TEST_F(SoundWorld, AWrittenCueLoadsANewInstanceAndReadsAsTheMarker) {
     EXPECT_EQ(Run("Trel.FindEntityByID(0).SoundEmitter.soundCue"), "SoundEmitter");
     const platform::InstanceId first = emitter.handle->instance;
     ASSERT_TRUE(Layer().IsValid(first));
+    // The device holds still until the release below: the 50 ms sound must
+    // not end however long a loaded machine takes over the steps between.
+    Layer().SetMasterPaused(true);
     emitter.startPlaying = true;
     Frame();
     EXPECT_EQ(StateOf(emitter), PlaybackState::Playing);
@@ -99,6 +102,7 @@ TEST_F(SoundWorld, AWrittenCueLoadsANewInstanceAndReadsAsTheMarker) {
     const platform::InstanceId second = emitter.handle->instance;
     EXPECT_NE(second, first);
     EXPECT_EQ(Layer().GetPlaybackState(first), PlaybackState::Playing);
+    Layer().SetMasterPaused(false);
     EXPECT_TRUE(testing::UpdateUntil(Layer(), [&] { return !Layer().IsValid(first); }));
     EXPECT_TRUE(Layer().IsValid(second));
 }
@@ -413,6 +417,8 @@ TEST_F(SoundWorld, AParameterWarningIsGivenAgainAfterANewCueLoads) {
 TEST_F(SoundWorld, EntitiesNamedAlikeDriveTheInstanceOfTheLaterLoad) {
     SoundEmitter& first = Make("event:/Coin", "Twin");
     first.startPlaying = true;
+    // Held still, the 50 ms sound cannot end before the check, however slow.
+    Layer().SetMasterPaused(true);
     Frame();
     const platform::InstanceId earlier = first.handle->instance;
     SoundEmitter& second = Make("event:/Loop", "Twin");
