@@ -1,12 +1,20 @@
+#include "audio/sound_manager.h"
+#include "platform/affinity.h"
 #include "platform/sound_system.h"
 #include "sound_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <sched.h>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace Trel {
 namespace {
@@ -404,6 +412,65 @@ TEST(SoundDevice, TheMasterPauseHoldsEverySoundUntilResumed) {
     d.system.SetMasterPaused(false);
     EXPECT_TRUE(UpdateUntil(
         d.system, [&] { return d.system.GetPlaybackState(once) == PlaybackState::Stopped; }));
+}
+
+std::set<pid_t> Threads() {
+    std::set<pid_t> threads;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        threads.insert(std::stoi(entry.path().filename().string()));
+    return threads;
+}
+
+// How many processors this process was started on, read before any test: a
+// game run in it pins the main thread, and a test thread started from there
+// inherits the pin.
+int ProcessorsAtStart() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+}
+const int processorsAtStart = ProcessorsAtStart();
+
+// How many processors each thread started since `before` may run on.
+std::vector<int> ProcessorsOfThreadsSince(const std::set<pid_t>& before) {
+    std::vector<int> counts;
+    for (const pid_t thread : Threads()) {
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        if (!before.count(thread) && sched_getaffinity(thread, sizeof mask, &mask) == 0)
+            counts.push_back(CPU_COUNT(&mask));
+    }
+    return counts;
+}
+
+// The device mixes on threads free of the game's main thread, which is
+// pinned to one processor and would otherwise share it with them, every
+// frame; a thread inherits its creator's mask, and the device starts its
+// mixing thread anew at every resume after a master pause.
+TEST(SoundDevice, ItsThreadsRunOnEveryProcessorOpenedOrResumedFromThePinnedThread) {
+    if (processorsAtStart < 2)
+        GTEST_SKIP() << "one processor: no other to run on";
+    std::vector<int> opened, resumed;
+    // The pin stays with a thread of the test's own.
+    std::thread pinned([&] {
+        platform::PinToFirstProcessor();
+        std::set<pid_t> before = Threads();
+        const std::unique_ptr<SoundSystem> system = SoundManager::DefaultSystem();
+        opened = ProcessorsOfThreadsSince(before);
+        system->SetMasterPaused(true);
+        system->Update();
+        before = Threads();
+        system->SetMasterPaused(false);
+        system->Update();
+        resumed = ProcessorsOfThreadsSince(before);
+    });
+    pinned.join();
+    // Opened earlier by a game of this process, the system may start none.
+    for (const int processors : opened)
+        EXPECT_EQ(processors, processorsAtStart) << "a thread of the opening";
+    ASSERT_FALSE(resumed.empty()) << "the resume started no thread";
+    for (const int processors : resumed)
+        EXPECT_EQ(processors, processorsAtStart) << "a thread of the resume";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/affinity.h"
 #include "platform/audio_output.h"
 
 #include <AL/al.h>
@@ -115,10 +116,13 @@ class OpenAlOutput final : public AudioOutput {
     void SetAllPaused(bool paused) override {
         if (!pauseDevice_ || !resumeDevice_)
             return;
-        if (paused)
+        if (paused) {
             pauseDevice_(device_);
-        else
-            resumeDevice_(device_);
+        } else {
+            // A resume starts the device's mixing thread anew, with the
+            // caller's mask: the pinned main thread's one processor.
+            SpawnUnpinned([this] { resumeDevice_(device_); });
+        }
     }
 
     void Update() override {
