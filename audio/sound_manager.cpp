@@ -2,7 +2,6 @@
 
 #include "core/console_log.h"
 #include "core/game.h"
-#include "platform/affinity.h"
 
 #include <filesystem>
 #include <future>
@@ -48,14 +47,7 @@ void SoundManager::OpenDefaultSystemEarly() {
 
 std::unique_ptr<platform::SoundSystem> SoundManager::DefaultSystem() {
     std::future<MadeSystem>& early = EarlySystem();
-    MadeSystem made;
-    if (early.valid()) {
-        made = early.get();
-    } else {
-        // Called on the pinned main thread: the device's mixing thread would
-        // inherit its one processor and compete with every frame for it.
-        platform::SpawnUnpinned([&] { made = MakeDefaultSystem(); });
-    }
+    MadeSystem made = early.valid() ? early.get() : MakeDefaultSystem();
     if (made.silent)
         std::cout << "NO AUDIO DEVICE: THE GAME RUNS SILENT" << std::endl;
     return std::move(made.system);

@@ -45,15 +45,21 @@ void SpawnUnpinned(const std::function<void()>& start) {
         start();
         return;
     }
-    pthread_setaffinity_np(pthread_self(), sizeof originalMask, &originalMask);
+    const cpu_set_t unpinned = originalMask;
     lock.unlock();
-    // Pinned again even when starting the threads throws.
-    struct Repin {
-        ~Repin() {
-            std::lock_guard relock(affinityMutex);
-            pthread_setaffinity_np(pthread_self(), sizeof pinnedMask, &pinnedMask);
+    // The caller's own mask, not the pin: another thread's pin says nothing
+    // of a caller that never pinned itself.
+    struct Restore {
+        cpu_set_t mask;
+        bool known;
+        ~Restore() {
+            if (known)
+                pthread_setaffinity_np(pthread_self(), sizeof mask, &mask);
         }
-    } repin;
+    } restore{};
+    restore.known = pthread_getaffinity_np(pthread_self(), sizeof restore.mask, &restore.mask) == 0;
+    pthread_setaffinity_np(pthread_self(), sizeof unpinned, &unpinned);
+    // Restored even when starting the threads throws.
     start();
 }
 

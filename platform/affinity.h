@@ -9,8 +9,9 @@ namespace Trel::platform {
 void PinToFirstProcessor();
 
 // Linux threads inherit their creator's affinity, Windows threads do not:
-// runs `start` (which creates threads) with the calling thread's original mask
-// so that the threads it starts are free, then pins the caller again.
+// once a thread has pinned itself, runs `start` (which creates threads) with
+// the process's mask from before that pin, so that the threads it starts are
+// free, then gives the caller back the mask it had.
 void SpawnUnpinned(const std::function<void()>& start);
 
 } // namespace Trel::platform

@@ -3,8 +3,10 @@
 #include "platform/module_path.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sched.h>
 #include <stdexcept>
+#include <thread>
 
 namespace Trel::platform {
 namespace {
@@ -47,6 +49,44 @@ TEST(ConsoleColours, WindowsAttributesBecomeAnsi) {
     for (const auto& c : cases) {
         char buffer[32];
         EXPECT_EQ(AnsiForAttribute(c.attribute, buffer), c.ansi) << int(c.attribute);
+    }
+}
+
+int ProcessorsOfThisThread() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    return pthread_getaffinity_np(pthread_self(), sizeof mask, &mask) == 0 ? CPU_COUNT(&mask) : 0;
+}
+// Read before any test: a game run in this process pins its main thread.
+cpu_set_t ReadStartingProcessors() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    sched_getaffinity(0, sizeof mask, &mask);
+    return mask;
+}
+const cpu_set_t startingProcessors = ReadStartingProcessors();
+
+// Once any thread has pinned itself, starting threads unpinned frees them
+// and then gives the caller back its own mask: a caller that never pinned
+// itself is not pinned by another thread's pin.
+TEST(Affinity, StartingThreadsUnpinnedLeavesTheCallersOwnProcessors) {
+    const int all = CPU_COUNT(&startingProcessors);
+    if (all < 2)
+        GTEST_SKIP() << "one processor: no other to run on";
+    std::thread([] { PinToFirstProcessor(); }).join();
+    for (const bool callerPinned : {false, true}) {
+        int inside = 0, before = 0, after = 0;
+        std::thread([&] {
+            pthread_setaffinity_np(pthread_self(), sizeof startingProcessors, &startingProcessors);
+            if (callerPinned)
+                PinToFirstProcessor();
+            before = ProcessorsOfThisThread();
+            SpawnUnpinned([&] { inside = ProcessorsOfThisThread(); });
+            after = ProcessorsOfThisThread();
+        }).join();
+        EXPECT_EQ(before, callerPinned ? 1 : all) << "pinned: " << callerPinned;
+        EXPECT_EQ(inside, all) << "pinned: " << callerPinned;
+        EXPECT_EQ(after, before) << "pinned: " << callerPinned;
     }
 }
 

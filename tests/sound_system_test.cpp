@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -421,56 +423,81 @@ std::set<pid_t> Threads() {
     return threads;
 }
 
-// How many processors this process was started on, read before any test: a
-// game run in it pins the main thread, and a test thread started from there
-// inherits the pin.
-int ProcessorsAtStart() {
+// How many processors a thread may run on (0: the calling thread). The
+// process was started on processorsAtStart, read before any test: a game run
+// in it pins the main thread, and a test thread started from there inherits
+// the pin.
+int ProcessorsOf(pid_t thread) {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
-    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    return sched_getaffinity(thread, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
 }
-const int processorsAtStart = ProcessorsAtStart();
+const int processorsAtStart = ProcessorsOf(0);
 
-// How many processors each thread started since `before` may run on.
+// How many processors each thread started since `before` may run on, once
+// each may run on every processor the process started on. The thread that
+// opened a device early may still be on its way out when it is listed,
+// with the pin it inherited; the time only guards against threads that stay
+// pinned.
 std::vector<int> ProcessorsOfThreadsSince(const std::set<pid_t>& before) {
-    std::vector<int> counts;
-    for (const pid_t thread : Threads()) {
-        cpu_set_t mask;
-        CPU_ZERO(&mask);
-        if (!before.count(thread) && sched_getaffinity(thread, sizeof mask, &mask) == 0)
-            counts.push_back(CPU_COUNT(&mask));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::vector<int> counts;
+        for (const pid_t thread : Threads()) {
+            const int processors = before.count(thread) ? 0 : ProcessorsOf(thread);
+            if (processors > 0)
+                counts.push_back(processors);
+        }
+        const bool free = std::all_of(counts.begin(), counts.end(), [](int processors) {
+            return processors == processorsAtStart;
+        });
+        if (free || std::chrono::steady_clock::now() >= deadline)
+            return counts;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return counts;
 }
 
 // The device mixes on threads free of the game's main thread, which is
 // pinned to one processor and would otherwise share it with them, every
 // frame; a thread inherits its creator's mask, and the device starts its
-// mixing thread anew at every resume after a master pause.
+// mixing thread anew at every resume after a master pause. Opened early, on
+// a thread the pinned main thread starts (every game after the first in a
+// process), the device is as free; and the thread that opened or resumed it
+// keeps its pin.
 TEST(SoundDevice, ItsThreadsRunOnEveryProcessorOpenedOrResumedFromThePinnedThread) {
     if (processorsAtStart < 2)
         GTEST_SKIP() << "one processor: no other to run on";
-    std::vector<int> opened, resumed;
-    // The pin stays with a thread of the test's own.
-    std::thread pinned([&] {
-        platform::PinToFirstProcessor();
-        std::set<pid_t> before = Threads();
-        const std::unique_ptr<SoundSystem> system = SoundManager::DefaultSystem();
-        opened = ProcessorsOfThreadsSince(before);
-        system->SetMasterPaused(true);
-        system->Update();
-        before = Threads();
-        system->SetMasterPaused(false);
-        system->Update();
-        resumed = ProcessorsOfThreadsSince(before);
-    });
-    pinned.join();
-    // Opened earlier by a game of this process, the system may start none.
-    for (const int processors : opened)
-        EXPECT_EQ(processors, processorsAtStart) << "a thread of the opening";
-    ASSERT_FALSE(resumed.empty()) << "the resume started no thread";
-    for (const int processors : resumed)
-        EXPECT_EQ(processors, processorsAtStart) << "a thread of the resume";
+    for (const bool early : {false, true}) {
+        std::vector<int> opened, resumed;
+        int callerAfterOpening = 0, callerAfterResuming = 0;
+        // The pin stays with a thread of the test's own.
+        std::thread pinned([&] {
+            platform::PinToFirstProcessor();
+            std::set<pid_t> before = Threads();
+            if (early)
+                SoundManager::OpenDefaultSystemEarly();
+            const std::unique_ptr<SoundSystem> system = SoundManager::DefaultSystem();
+            opened = ProcessorsOfThreadsSince(before);
+            callerAfterOpening = ProcessorsOf(0);
+            system->SetMasterPaused(true);
+            system->Update();
+            before = Threads();
+            system->SetMasterPaused(false);
+            system->Update();
+            resumed = ProcessorsOfThreadsSince(before);
+            callerAfterResuming = ProcessorsOf(0);
+        });
+        pinned.join();
+        const char* how = early ? "opened early" : "opened";
+        ASSERT_FALSE(opened.empty()) << how << ": no thread started";
+        for (const int processors : opened)
+            EXPECT_EQ(processors, processorsAtStart) << how;
+        ASSERT_FALSE(resumed.empty()) << how << ": the resume started no thread";
+        for (const int processors : resumed)
+            EXPECT_EQ(processors, processorsAtStart) << how << ", then resumed";
+        EXPECT_EQ(callerAfterOpening, 1) << how << ": the opening thread lost its pin";
+        EXPECT_EQ(callerAfterResuming, 1) << how << ": the resuming thread lost its pin";
+    }
 }
 
 } // namespace

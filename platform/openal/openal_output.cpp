@@ -223,9 +223,7 @@ class OpenAlOutput final : public AudioOutput {
     Voice next_ = 1;
 };
 
-} // namespace
-
-std::unique_ptr<AudioOutput> CreateOpenAlOutput() {
+std::unique_ptr<AudioOutput> OpenDevice() {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device)
         return nullptr;
@@ -237,6 +235,17 @@ std::unique_ptr<AudioOutput> CreateOpenAlOutput() {
         return nullptr;
     }
     return std::make_unique<OpenAlOutput>(device, context);
+}
+
+} // namespace
+
+std::unique_ptr<AudioOutput> CreateOpenAlOutput() {
+    // The device starts its mixing threads here, with the caller's mask:
+    // from the pinned main thread, or a thread it started, they would share
+    // its one processor with every frame.
+    std::unique_ptr<AudioOutput> output;
+    SpawnUnpinned([&] { output = OpenDevice(); });
+    return output;
 }
 
 } // namespace Trel::platform
