@@ -46,6 +46,11 @@ constexpr const char* editModeTitle = "Quorvane - EDIT MODE";
 void ReportOnStandardError(const std::string& what) {
     std::cerr << "quorvane: " << what << std::endl;
 }
+
+// The start ended as asked: by a No to the graphics card question, or a quit.
+struct StartDeclined : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 } // namespace
 
 Game::Game(GameConfig config)
@@ -96,6 +101,9 @@ RunResult Game::Run() {
     while ((running || restarting) && !quitRequested) {
         try {
             Initialize();
+        } catch (const StartDeclined& declined) {
+            ReportOnStandardError(declined.what());
+            return RunResult::InitializeFailed;
         } catch (const std::exception& error) {
             ReportOnStandardError(std::string("initialisation failed: ") + error.what());
             return RunResult::InitializeFailed;
@@ -175,14 +183,22 @@ void Game::Initialize() {
         }
         if (!graphics || !graphics->Initialize(*window)) {
             std::cout << "FAILED TO INITIALIZE GRAPHICS MANAGER" << std::endl;
+            const platform::Answer answer =
+                graphics && graphics->device ? graphics->device->cardAnswer : platform::Answer::yes;
             ReleaseGraphics();
+            if (answer == platform::Answer::no)
+                throw StartDeclined("the graphics card question was answered No; the game ends");
+            if (answer == platform::Answer::quit)
+                throw StartDeclined("told to quit as the game started; the game ends");
             throw std::runtime_error("the graphics manager could not start");
         }
         // Not before: SDL's video start (libdbus, when it launches a session
         // bus) and the graphics card's box fork the game, and the child then
-        // runs code that takes locks, malloc's among them. A lock that one of
-        // the sound system's threads held at that moment is never released in
-        // the child, which hangs, and the game with it as it waits for it.
+        // runs code that takes locks. glibc's fork resets malloc's own, but
+        // not a sanitizer allocator's or another library's: one that a sound
+        // system thread held at that moment is never released in the child,
+        // which hangs, and the game with it as it waits for it. The box's
+        // fork still meets the GL driver's threads and the box's watch.
         if (!levelChange && opensSoundEarly_)
             SoundManager::OpenDefaultSystemEarly();
         // Only now: a software renderer sizes its pool of drawing threads by

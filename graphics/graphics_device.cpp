@@ -45,11 +45,13 @@ bool GraphicsDevice::Initialize(Window& window) {
 
     // A software renderer stands where the original asked about a card
     // without video memory of its own.
-    if (platform::IsSoftwareRenderer(gpu->RendererName()) &&
-        !platform::AskYesNo(window.Native(), "Graphics Card Compatibility",
-                            "This graphics card is not recommended for this game.\n Do you want "
-                            "to continue anyway?"))
-        return false;
+    if (platform::IsSoftwareRenderer(gpu->RendererName())) {
+        cardAnswer = platform::AskYesNo(window.Native(), "Graphics Card Compatibility",
+                                        "This graphics card is not recommended for this game.\n "
+                                        "Do you want to continue anyway?");
+        if (cardAnswer != platform::Answer::yes)
+            return false;
+    }
     gpu_ = std::move(gpu);
 
     backBufferView = platform::windowTarget;

@@ -4,6 +4,7 @@
 #include "graphics/vertex_elements.h"
 #include "platform/gpu.h"
 #include "platform/hlsl_compiler.h"
+#include "platform/message_box.h"
 
 #include <array>
 #include <atomic>
@@ -146,6 +147,9 @@ class GraphicsDevice {
     bool HasDevice() const { return gpu_ != nullptr; }
     bool HasRasterizerState() const;
     platform::Gpu* Gpu() { return gpu_.get(); }
+
+    // How the graphics card question was answered, when it was asked.
+    platform::Answer cardAnswer = platform::Answer::yes;
 
     bool fullscreen = false;
     bool switching = false;

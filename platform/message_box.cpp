@@ -13,13 +13,15 @@ YesNoAnswerer answerer;
 
 } // namespace
 
-bool AskYesNo(NativeWindow& window, const std::string& caption, const std::string& text) {
+Answer AskYesNo(NativeWindow& window, const std::string& caption, const std::string& text) {
     YesNoAnswerer current;
     {
         std::lock_guard lock(answererMutex);
         current = answerer;
     }
-    return current ? current(caption, text) : window.AskYesNo(caption, text);
+    if (current)
+        return current(caption, text) ? Answer::yes : Answer::no;
+    return window.AskYesNo(caption, text);
 }
 
 YesNoAnswerer SetYesNoAnswerer(YesNoAnswerer next) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/message_box.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,7 +67,7 @@ class NativeWindow {
     // The window's icon: RGBA8 pixels, rows top first.
     virtual void SetIcon(int width, int height, const uint8_t* rgba) = 0;
     // Asks in a box of the window system; see AskYesNo, which calls it.
-    virtual bool AskYesNo(const std::string& caption, const std::string& text) = 0;
+    virtual Answer AskYesNo(const std::string& caption, const std::string& text) = 0;
 };
 
 // A client area's size in pixels.

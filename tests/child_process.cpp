@@ -85,8 +85,8 @@ std::vector<std::string> UnattendedGameEnvironment(const std::string& display,
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::vector<std::string>& environment,
-                           const std::filesystem::path& output,
-                           const std::filesystem::path& errors) {
+                           const std::filesystem::path& output, const std::filesystem::path& errors,
+                           CtrlC ctrlC) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -94,7 +94,21 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Set for the program alone: a change of this process's own would reach
+    // every thread and every program started meanwhile. Nothing but a shell
+    // can start a program ignoring a signal this process does not ignore.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
     std::vector<std::string> arguments = argv;
+    if (ctrlC == CtrlC::byDefault) {
+        sigset_t byDefault;
+        sigemptyset(&byDefault);
+        sigaddset(&byDefault, SIGINT);
+        posix_spawnattr_setsigdefault(&attributes, &byDefault);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    } else if (ctrlC == CtrlC::ignored) {
+        arguments.insert(arguments.begin(), {"/bin/sh", "-c", "trap '' INT; exec \"$@\"", "sh"});
+    }
     std::vector<std::string> variables = environment;
     std::vector<char*> argumentPointers = Pointers(arguments);
     std::vector<char*> variablePointers = Pointers(variables);
@@ -105,13 +119,14 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     if (masked)
         pthread_setaffinity_np(pthread_self(), sizeof startingProcessors, &startingProcessors);
     pid_t pid = -1;
-    startError_ = posix_spawnp(&pid, argumentPointers[0], &actions, nullptr,
+    startError_ = posix_spawnp(&pid, argumentPointers[0], &actions, &attributes,
                                argumentPointers.data(), variablePointers.data());
     if (masked)
         pthread_setaffinity_np(pthread_self(), sizeof callers, &callers);
     if (startError_ == 0)
         pid_ = pid;
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
 }
 
 ChildProcess::~ChildProcess() {

@@ -22,18 +22,26 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrid
 std::vector<std::string> UnattendedGameEnvironment(const std::string& display,
                                                    const std::vector<std::string>& overrides = {});
 
+// What a started program does with Ctrl+C (SIGINT): what this process does
+// (a caught signal becomes the default), the default, or ignore it, as a
+// script's background job does.
+enum class CtrlC { asThisProcess, byDefault, ignored };
+
 // A program started in the background with its standard output and error
 // going to files. Killed (by its own id) if it is still running when the
 // object goes.
 class ChildProcess {
   public:
     ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                 const std::filesystem::path& output, const std::filesystem::path& errors);
+                 const std::filesystem::path& output, const std::filesystem::path& errors,
+                 CtrlC ctrlC = CtrlC::asThisProcess);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    // Its process id, while Running() says it runs; -1 when it did not start.
+    pid_t Id() const { return pid_; }
     // Why it did not start (an errno value); 0 once it has.
     int StartError() const { return startError_; }
     // False once the program has ended (its exit status is then kept).

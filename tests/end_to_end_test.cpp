@@ -11,10 +11,13 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -824,11 +827,27 @@ void AskToClose(Display* x, Window window) {
     XSync(x, False);
 }
 
-// The top-level window of the X server whose name is name; 0 when none is.
+// The windows inside that one, one level down.
+std::vector<Window> ChildrenOf(Display* x, Window parent) {
+    Window root = 0, above = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, parent, &root, &above, &children, &count))
+        return {};
+    std::vector<Window> windows(children, children + count);
+    XFree(children);
+    return windows;
+}
+
+// The top-level window of the X server whose name is name, or the window a
+// window manager's frame holds; 0 when none is.
 Window FindWindowNamed(Display* x, const std::string& name) {
-    for (const Window window : TopLevelWindows(x))
+    for (const Window window : TopLevelWindows(x)) {
         if (TitleOf(x, window) == name)
             return window;
+        for (const Window framed : ChildrenOf(x, window))
+            if (TitleOf(x, framed) == name)
+                return framed;
+    }
     return 0;
 }
 
@@ -990,6 +1009,10 @@ TEST(EndToEnd, LostDisplayEndsTheGameAtOnceWithOneLine) {
 }
 
 const std::string cardQuestion = "Graphics Card Compatibility";
+// What the error output says of a start that ended without a Yes; the
+// console's line stays "FAILED TO INITIALIZE GRAPHICS MANAGER".
+const std::string answeredNo = "quorvane: the graphics card question was answered No";
+const std::string toldToQuit = "quorvane: told to quit as the game started";
 
 bool WindowShown(const std::string& display, const std::string& name) {
     return WithWindowNamed(display, name, [](Display*, Window) {});
@@ -1034,54 +1057,159 @@ TEST(EndToEnd, TheEnvironmentAnswersTheGraphicsCardQuestion) {
     }
 }
 
-// Ctrl+C at a disposition for as long as the object lives.
-class CtrlCAs {
-  public:
-    explicit CtrlCAs(sighandler_t disposition) {
-        struct sigaction wanted = {};
-        wanted.sa_handler = disposition;
-        sigaction(SIGINT, &wanted, &saved_);
+// The processes running that executable, the game's own and any it forked.
+std::vector<pid_t> ProcessesOf(const fs::path& executable) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
+            continue;
+        // An ended process, or one of another user, has no readable link.
+        std::error_code unreadable;
+        if (fs::read_symlink(entry.path() / "exe", unreadable) == executable)
+            found.push_back(std::stoi(name));
     }
-    ~CtrlCAs() { sigaction(SIGINT, &saved_, nullptr); }
-    CtrlCAs(const CtrlCAs&) = delete;
-    CtrlCAs& operator=(const CtrlCAs&) = delete;
+    return found;
+}
+
+// A window manager of the simplest kind, as evilwm is: every window that
+// asks to be shown goes into a frame of its own, and both are shown. The
+// frame, not the window, is then the root's child. Its own connection is an
+// XCB one, whose errors (a window gone) are answers, on a thread of its own.
+class FramingWindowManager {
+  public:
+    explicit FramingWindowManager(const std::string& display)
+        : connection_(xcb_connect(display.c_str(), nullptr)) {
+        if (xcb_connection_has_error(connection_))
+            return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        xcb_generic_error_t* refused = xcb_request_check(
+            connection_,
+            xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &redirect));
+        std::free(refused);
+        if (!refused)
+            thread_ = std::thread([this] { Run(); });
+    }
+    ~FramingWindowManager() {
+        stopping_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        xcb_disconnect(connection_);
+    }
+    FramingWindowManager(const FramingWindowManager&) = delete;
+    FramingWindowManager& operator=(const FramingWindowManager&) = delete;
+
+    bool Managing() const { return thread_.joinable(); }
 
   private:
-    struct sigaction saved_ = {};
+    void Run() {
+        while (!stopping_ && !xcb_connection_has_error(connection_)) {
+            pollfd wait = {xcb_get_file_descriptor(connection_), POLLIN, 0};
+            // How soon it sees that it is to stop.
+            poll(&wait, 1, 20);
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                const uint8_t type = event->response_type & 0x7f;
+                if (type == XCB_MAP_REQUEST)
+                    Frame(reinterpret_cast<xcb_map_request_event_t*>(event)->window);
+                else if (type == XCB_CONFIGURE_REQUEST)
+                    Configure(*reinterpret_cast<xcb_configure_request_event_t*>(event));
+                std::free(event);
+            }
+        }
+    }
+
+    void Frame(xcb_window_t window) {
+        // As most managers do: nobody sees the window half framed.
+        xcb_grab_server(connection_);
+        xcb_get_geometry_reply_t* shape =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        if (shape) {
+            const xcb_window_t frame = xcb_generate_id(connection_);
+            xcb_create_window(connection_, XCB_COPY_FROM_PARENT, frame, root_, shape->x, shape->y,
+                              static_cast<uint16_t>(shape->width + 4),
+                              static_cast<uint16_t>(shape->height + 24), 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+            std::free(shape);
+            xcb_reparent_window(connection_, window, frame, 2, 22);
+            xcb_map_window(connection_, window);
+            xcb_map_window(connection_, frame);
+        }
+        xcb_ungrab_server(connection_);
+        xcb_flush(connection_);
+    }
+
+    // Done as asked, in the order of the mask's bits.
+    void Configure(const xcb_configure_request_event_t& asked) {
+        const uint32_t all[] = {static_cast<uint32_t>(asked.x),
+                                static_cast<uint32_t>(asked.y),
+                                asked.width,
+                                asked.height,
+                                asked.border_width,
+                                asked.sibling,
+                                asked.stack_mode};
+        std::vector<uint32_t> values;
+        for (size_t bit = 0; bit < std::size(all); ++bit)
+            if (asked.value_mask & (1u << bit))
+                values.push_back(all[bit]);
+        xcb_configure_window(connection_, asked.window, asked.value_mask, values.data());
+        xcb_flush(connection_);
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = XCB_NONE;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
 };
 
-// A game started with Ctrl+C at that disposition, whatever this process was
-// started with: a background job, as a script starts the tests, ignores it,
-// and a program keeps what it was started with.
-ChildProcess StartWithCtrlC(sighandler_t ctrlC, const std::vector<std::string>& argv,
-                            const std::vector<std::string>& environment, const fs::path& output,
-                            const fs::path& errors) {
-    const CtrlCAs started(ctrlC);
-    return ChildProcess(argv, environment, output, errors);
-}
+struct AskingSetup {
+    std::string data = "good";
+    // A background job of a script ignores Ctrl+C.
+    testing::CtrlC ctrlC = testing::CtrlC::byDefault;
+    bool windowManager = false;
+    // The body of a shell script found as zenity, which SDL asks through
+    // when its own box fails; none when empty.
+    std::string zenity;
+};
 
 // A game started with no answer in its environment, which asks in a box on
 // an X server of its own (one that has the core fonts the box is drawn
-// with) and waits for a person.
+// with) and waits for a person. It finds programs only in a folder of its
+// own, so that no verdict depends on whether the machine has zenity.
 class AskingGame {
   public:
-    explicit AskingGame(const std::string& data = "good", sighandler_t ctrlC = SIG_DFL)
-        : folder_(TREL_GAME_PATH, {data}), screen_(folder_.root, screenWidth, screenHeight),
-          game_(StartWithCtrlC(ctrlC, {folder_.game.string()},
-                               GameEnvironment(screen_.Display(), {}, ""), Output(), Errors())) {}
+    explicit AskingGame(const AskingSetup& setup = {})
+        : folder_(TREL_GAME_PATH, {setup.data}), screen_(folder_.root, screenWidth, screenHeight) {
+        if (setup.windowManager && !Display().empty())
+            manager_.emplace(Display());
+        const fs::path programs = folder_.root / "programs";
+        fs::create_directories(programs);
+        if (!setup.zenity.empty()) {
+            std::ofstream(programs / "zenity") << "#!/bin/sh\n" << setup.zenity;
+            fs::permissions(programs / "zenity", fs::perms::owner_all);
+        }
+        game_.emplace(std::vector<std::string>{folder_.game.string()},
+                      testing::UnattendedGameEnvironment(
+                          Display(), {"TREL_GRAPHICS_CARD_ANSWER=", "PATH=" + programs.string()}),
+                      Output(), Errors(), setup.ctrlC);
+    }
 
+    // Whether the window manager asked for runs.
+    bool Managed() const { return manager_ && manager_->Managing(); }
+    const fs::path& Root() const { return folder_.root; }
     fs::path Errors() const { return folder_.root / "game.err"; }
     fs::path Output() const { return folder_.root / "game.out"; }
     const fs::path& Executable() const { return folder_.game; }
     const std::string& Display() const { return screen_.Display(); }
-    ChildProcess& Game() { return game_; }
+    ChildProcess& Game() { return *game_; }
 
     // The box on the screen, and still there a moment later: nobody answered.
     ::testing::AssertionResult Asks() {
         if (Display().empty())
             return ::testing::AssertionFailure() << screen_.Failure();
         const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
-        while (game_.Running() && std::chrono::steady_clock::now() < deadline &&
+        while (game_->Running() && std::chrono::steady_clock::now() < deadline &&
                !WindowShown(Display(), cardQuestion))
             std::this_thread::sleep_for(50ms);
         if (!WindowShown(Display(), cardQuestion))
@@ -1089,9 +1217,40 @@ class AskingGame {
                    << "no box asked; the X server needs core fonts (xfonts-base) to draw one\n"
                    << ReadFile(Errors());
         std::this_thread::sleep_for(1s);
-        if (!game_.Running())
+        if (!game_->Running())
             return ::testing::AssertionFailure() << "the game ended unanswered\n"
                                                  << ReadFile(Errors());
+        return ::testing::AssertionSuccess();
+    }
+
+    // Holds the game still from its box's fork until the box is on the
+    // screen, as a loaded machine may: the game's watch over the box then
+    // learns of it only once it is shown. Before the game's window (SDL's
+    // start may fork) the game forks nothing of its own.
+    ::testing::AssertionResult HeldUntilTheBoxShows() {
+        if (Display().empty())
+            return ::testing::AssertionFailure() << screen_.Failure();
+        const XConnection x(Display());
+        const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
+        const auto waitFor = [&](auto reached, auto pause) {
+            while (game_->Running() && std::chrono::steady_clock::now() < deadline && !reached())
+                std::this_thread::sleep_for(pause);
+            return reached();
+        };
+        if (!x || !waitFor([&] { return FindWindowNamed(x, "Quorvane") != 0; }, 20ms) ||
+            !waitFor([&] { return ProcessesOf(Executable()).size() > 1; }, 1ms))
+            return ::testing::AssertionFailure() << "the game forked no box\n"
+                                                 << ReadFile(Errors());
+        game_->Terminate(SIGSTOP);
+        const bool shown = waitFor(
+            [&] {
+                const Window box = FindWindowNamed(x, cardQuestion);
+                return box && Viewable(x, box);
+            },
+            20ms);
+        game_->Terminate(SIGCONT);
+        if (!shown)
+            return ::testing::AssertionFailure() << "the box did not show\n" << ReadFile(Errors());
         return ::testing::AssertionSuccess();
     }
 
@@ -1108,7 +1267,8 @@ class AskingGame {
   private:
     GameFolder folder_;
     VirtualScreen screen_;
-    ChildProcess game_;
+    std::optional<FramingWindowManager> manager_;
+    std::optional<ChildProcess> game_;
 };
 
 // Asked to end while the box waits, by SIGTERM, by Ctrl+C or by a close of
@@ -1135,27 +1295,13 @@ TEST(EndToEnd, AQuitEndsTheGameWhileItsQuestionWaits) {
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - quitAt);
         EXPECT_EQ(*exitCode, 1) << c.quit;
-        EXPECT_TRUE(Contains(ReadFile(asking.Errors()), "quorvane: initialisation failed"))
+        EXPECT_TRUE(Contains(ReadFile(asking.Errors()), toldToQuit))
+            << c.quit << ": " << ReadFile(asking.Errors());
+        EXPECT_TRUE(Contains(ReadFile(asking.Output()), "FAILED TO INITIALIZE GRAPHICS MANAGER"))
             << c.quit;
         EXPECT_TRUE(asking.BoxGone()) << c.quit << ": the box stayed";
         std::cout << c.quit << " ended the game " << took.count() << " ms after it was sent\n";
     }
-}
-
-// The processes running that executable, the game's own and any it forked.
-std::vector<pid_t> ProcessesOf(const fs::path& executable) {
-    std::vector<pid_t> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
-            continue;
-        // An ended process, or one of another user, has no readable link.
-        std::error_code unreadable;
-        if (fs::read_symlink(entry.path() / "exe", unreadable) == executable)
-            found.push_back(std::stoi(name));
-    }
-    return found;
 }
 
 // A game killed while its box waits, which nothing can catch, still takes
@@ -1192,36 +1338,55 @@ TEST(EndToEnd, TheKeyboardAnswersTheBoxWithNoWindowManager) {
         const std::optional<int> exitCode = asking.Game().WaitForExit(0ms);
         ASSERT_TRUE(exitCode) << k.name << " never answered the box";
         EXPECT_EQ(*exitCode, 1) << k.name;
-        EXPECT_TRUE(Contains(ReadFile(asking.Errors()), "quorvane: initialisation failed"))
-            << k.name;
+        EXPECT_TRUE(Contains(ReadFile(asking.Errors()), answeredNo))
+            << k.name << ": " << ReadFile(asking.Errors());
     }
 }
 
-// On an X server without the fonts the box is drawn with, the question
-// cannot be asked, and the game goes on as after a Yes. The sanitized build
-// runs this too: the failed box leaves nothing in SDL that its leak check
-// would report on the way out.
-TEST(EndToEnd, AGameWhoseBoxCannotBeDrawnGoesOn) {
-    GameFolder folder(TREL_GAME_PATH, {"good"});
-    ASSERT_FALSE(folder.root.empty());
-    // Its built-in fonts alone: "fixed" and the cursor, not the box's.
-    VirtualScreen screen(folder.root, screenWidth, screenHeight, {"-fp", "built-ins"});
-    ASSERT_FALSE(screen.Display().empty()) << screen.Failure();
-    // Where its own box fails, SDL asks through zenity when it finds one: a
-    // machine with it installed must not see a box here.
-    const fs::path noPrograms = folder.root / "no-programs";
-    fs::create_directories(noPrograms);
-    const fs::path errors = folder.root / "game.err";
-    ChildProcess game(
-        {folder.game.string()},
-        testing::UnattendedGameEnvironment(
-            screen.Display(), {"TREL_GRAPHICS_CARD_ANSWER=", "PATH=" + noPrograms.string()}),
-        folder.root / "game.out", errors);
-    const std::optional<int> exitCode = game.WaitForExit(gameTimeout);
-    ASSERT_TRUE(exitCode) << ReadFile(errors);
-    EXPECT_EQ(*exitCode, 0) << ReadFile(errors);
-    EXPECT_TRUE(Contains(ReadFile(folder.root / "game.out"), "JAVASCRIPT SAYS : quitting"));
-    EXPECT_EQ(ReadFile(errors).find("Sanitizer"), std::string::npos) << ReadFile(errors);
+// Where the box cannot be shown, the question cannot be asked, and the game
+// goes on as after a Yes: on an X server without the fonts the box is drawn
+// with, and with no display at all, where SDL still forks a box that finds
+// none and the game draws off screen. The sanitized build runs this too: the
+// failed box leaves nothing in SDL that its leak check would report on the
+// way out.
+TEST(EndToEnd, AGameWhoseBoxCannotBeShownGoesOn) {
+    const struct {
+        const char* name;
+        bool display;
+    } cases[] = {{"an X server without the box's fonts", true},
+                 {"no display, drawn off screen", false}};
+    for (const auto& c : cases) {
+        GameFolder folder(TREL_GAME_PATH, {"good"});
+        ASSERT_FALSE(folder.root.empty());
+        std::optional<VirtualScreen> screen;
+        if (c.display) {
+            // Its built-in fonts alone: "fixed" and the cursor, not the box's.
+            screen.emplace(folder.root, screenWidth, screenHeight,
+                           std::vector<std::string>{"-fp", "built-ins"});
+            ASSERT_FALSE(screen->Display().empty()) << screen->Failure();
+        }
+        // Where its own box fails, SDL asks through zenity when it finds one: a
+        // machine with it installed must not see a box here.
+        const fs::path noPrograms = folder.root / "no-programs";
+        fs::create_directories(noPrograms);
+        std::vector<std::string> settings = {"TREL_GRAPHICS_CARD_ANSWER=",
+                                             "PATH=" + noPrograms.string()};
+        if (!c.display)
+            settings.push_back("SDL_VIDEODRIVER=offscreen");
+        std::vector<std::string> environment;
+        for (std::string& variable :
+             testing::UnattendedGameEnvironment(c.display ? screen->Display() : "", settings))
+            if (c.display || variable.rfind("DISPLAY=", 0) != 0)
+                environment.push_back(std::move(variable));
+        const fs::path errors = folder.root / "game.err";
+        ChildProcess game({folder.game.string()}, environment, folder.root / "game.out", errors);
+        const std::optional<int> exitCode = game.WaitForExit(gameTimeout);
+        ASSERT_TRUE(exitCode) << c.name << ReadFile(errors);
+        EXPECT_EQ(*exitCode, 0) << c.name << ": " << ReadFile(errors);
+        EXPECT_TRUE(Contains(ReadFile(folder.root / "game.out"), "JAVASCRIPT SAYS : quitting"))
+            << c.name;
+        EXPECT_EQ(ReadFile(errors).find("Sanitizer"), std::string::npos) << ReadFile(errors);
+    }
 }
 
 // Whether a signal is ignored, or caught, by a process, as the system shows.
@@ -1233,12 +1398,21 @@ bool SignalIn(pid_t process, const char* field, int signal) {
     return false;
 }
 
+// Whether the process is stopped (by SIGSTOP), as the system shows.
+bool Stopped(pid_t process) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(process) + "/stat");
+    const size_t name = stat.rfind(')');
+    return name != std::string::npos && stat.compare(name, 4, ") T ") == 0;
+}
+
 // A quit at any moment of the start ends the game within moments: before
 // its window, by the system's default; with its window and before the box,
-// where it has become SDL's quit event, as a No before any box is shown;
+// where it has become SDL's quit event, as a quit before any box is shown;
 // with its window and no box to ask, as a quit of the running game. To catch
 // the game between its window and its box, it is stopped as soon as the
-// window exists and the signal waits for it to go on.
+// window exists and the signal waits for it to go on. A loaded machine may
+// stop it too late, once the box's process is forked: that start is ended
+// and the game started again, until one is caught in time.
 TEST(EndToEnd, AQuitAtAnyMomentOfTheStartEndsTheGame) {
     enum class Moment { beforeWindow, beforeBox, noBox };
     const struct {
@@ -1247,6 +1421,7 @@ TEST(EndToEnd, AQuitAtAnyMomentOfTheStartEndsTheGame) {
     } cases[] = {{"before the window", Moment::beforeWindow},
                  {"with the window, before the box", Moment::beforeBox},
                  {"with the window and no box", Moment::noBox}};
+    constexpr int starts = 20;
     for (const auto& c : cases) {
         GameFolder folder(TREL_GAME_PATH, {"endless"});
         ASSERT_FALSE(folder.root.empty());
@@ -1254,42 +1429,58 @@ TEST(EndToEnd, AQuitAtAnyMomentOfTheStartEndsTheGame) {
         ASSERT_FALSE(screen.Display().empty()) << screen.Failure();
         const fs::path output = folder.root / "game.out";
         const fs::path errors = folder.root / "game.err";
-        ChildProcess game(
-            {folder.game.string()},
-            GameEnvironment(screen.Display(), {}, c.moment == Moment::noBox ? "yes" : ""), output,
-            errors);
-        const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
-        const auto waitFor = [&](auto reached) {
-            while (game.Running() && std::chrono::steady_clock::now() < deadline && !reached())
-                std::this_thread::sleep_for(2ms);
-            return game.Running() && reached();
-        };
-        if (c.moment == Moment::beforeWindow) {
-            ASSERT_TRUE(waitFor([&] {
-                return ReadFile(output).find(gameStarted) != std::string::npos;
-            })) << c.name;
-        } else {
-            const XConnection x(screen.Display());
-            ASSERT_TRUE(x);
-            ASSERT_TRUE(waitFor([&] { return FindWindowNamed(x, "Quorvane") != 0; })) << c.name;
+        // No zenity, which SDL would ask through were its own box to fail.
+        const fs::path noPrograms = folder.root / "no-programs";
+        fs::create_directories(noPrograms);
+        std::optional<ChildProcess> game;
+        std::chrono::steady_clock::time_point quitAt;
+        for (int start = 1;; ++start) {
+            const std::string answer = c.moment == Moment::noBox ? "yes" : "";
+            game.emplace(std::vector<std::string>{folder.game.string()},
+                         testing::UnattendedGameEnvironment(screen.Display(),
+                                                            {"TREL_GRAPHICS_CARD_ANSWER=" + answer,
+                                                             "PATH=" + noPrograms.string()}),
+                         output, errors);
+            const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
+            const auto waitFor = [&](auto reached) {
+                while (game->Running() && std::chrono::steady_clock::now() < deadline && !reached())
+                    std::this_thread::sleep_for(2ms);
+                return game->Running() && reached();
+            };
+            if (c.moment == Moment::beforeWindow) {
+                ASSERT_TRUE(waitFor([&] {
+                    return ReadFile(output).find(gameStarted) != std::string::npos;
+                })) << c.name;
+            } else {
+                const XConnection x(screen.Display());
+                ASSERT_TRUE(x);
+                ASSERT_TRUE(waitFor([&] { return FindWindowNamed(x, "Quorvane") != 0; })) << c.name;
+            }
+            if (c.moment == Moment::beforeBox) {
+                game->Terminate(SIGSTOP);
+                ASSERT_TRUE(waitFor([&] { return Stopped(game->Id()); })) << c.name;
+                // Stopped before the box's fork: the game is its only process.
+                if (WindowShown(screen.Display(), cardQuestion) ||
+                    ProcessesOf(folder.game).size() != 1) {
+                    game->Terminate(SIGKILL);
+                    game->WaitForExit(gameTimeout);
+                    ASSERT_LT(start, starts)
+                        << c.name << ": in " << starts << " starts the game was never stopped"
+                        << " before its box";
+                    continue;
+                }
+            }
+            quitAt = std::chrono::steady_clock::now();
+            game->Terminate(SIGTERM);
+            if (c.moment == Moment::beforeBox)
+                game->Terminate(SIGCONT);
+            break;
         }
-        if (c.moment == Moment::beforeBox)
-            game.Terminate(SIGSTOP);
-        const auto quitAt = std::chrono::steady_clock::now();
-        game.Terminate(SIGTERM);
-        // On a loaded machine the test may look too late: the quit then
-        // comes while the box waits, which ends the game all the same.
-        const bool boxBefore = WindowShown(screen.Display(), cardQuestion);
-        if (boxBefore)
-            std::cout << "stopped only once the box showed\n";
-        if (c.moment == Moment::beforeBox)
-            game.Terminate(SIGCONT);
         // Generous for a loaded machine; by hand it takes well under a second.
-        const std::optional<int> exitCode = game.WaitForExit(gameTimeout);
+        const std::optional<int> exitCode = game->WaitForExit(gameTimeout);
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - quitAt);
-        EXPECT_TRUE(boxBefore || !WindowShown(screen.Display(), cardQuestion))
-            << c.name << ": a box was asked";
+        EXPECT_FALSE(WindowShown(screen.Display(), cardQuestion)) << c.name << ": a box was asked";
         ASSERT_TRUE(exitCode) << c.name << ": the quit did not end the game\n"
                               << ReadFile(output) << ReadFile(errors);
         switch (c.moment) {
@@ -1298,7 +1489,7 @@ TEST(EndToEnd, AQuitAtAnyMomentOfTheStartEndsTheGame) {
             break;
         case Moment::beforeBox:
             EXPECT_EQ(*exitCode, 1) << c.name;
-            EXPECT_TRUE(Contains(ReadFile(errors), "quorvane: initialisation failed")) << c.name;
+            EXPECT_TRUE(Contains(ReadFile(errors), toldToQuit)) << c.name << ReadFile(errors);
             break;
         case Moment::noBox:
             EXPECT_EQ(*exitCode, 0) << c.name << ReadFile(errors);
@@ -1309,36 +1500,79 @@ TEST(EndToEnd, AQuitAtAnyMomentOfTheStartEndsTheGame) {
     }
 }
 
-// Started with Ctrl+C ignored, as a script's background job is, the game
-// leaves it ignored while it asks, as SDL does; SIGTERM is still its quit.
-TEST(EndToEnd, AnIgnoredCtrlCStaysIgnoredWhileTheBoxWaits) {
-    AskingGame asking("good", SIG_IGN);
-    ASSERT_TRUE(asking.Asks());
-    const std::vector<pid_t> processes = ProcessesOf(asking.Executable());
-    ASSERT_FALSE(processes.empty());
-    for (const pid_t process : processes)
-        EXPECT_TRUE(SignalIn(process, "SigIgn", SIGINT)) << "process " << process;
-    asking.Game().Terminate(SIGINT);
-    asking.Game().Terminate(SIGTERM);
-    EXPECT_EQ(asking.Game().WaitForExit(gameTimeout), 1);
-}
-
 // Killed by the window system (as xkill does), the box ends without an
 // answer: that is its close, a No, and the game's own display, which is
-// fine, is not said to be lost.
+// fine, is not said to be lost. With a window manager the box is shown in a
+// frame of the manager's, and no less a No, even when the game was held
+// still while the box came up. Where no zenity is found, SDL has nothing to
+// ask again through.
 TEST(EndToEnd, ABoxKilledByTheWindowSystemIsANo) {
-    AskingGame asking;
+    for (const bool windowManager : {false, true}) {
+        const char* with = windowManager ? "with a window manager" : "without a window manager";
+        AskingSetup setup;
+        setup.windowManager = windowManager;
+        AskingGame asking(setup);
+        ASSERT_EQ(asking.Managed(), windowManager) << with;
+        ASSERT_TRUE(asking.HeldUntilTheBoxShows()) << with;
+        ASSERT_TRUE(asking.Asks()) << with;
+        ASSERT_TRUE(WithWindowNamed(asking.Display(), cardQuestion, [](Display* x, Window box) {
+            XKillClient(x, box);
+            XSync(x, False);
+        })) << with;
+        const std::optional<int> exitCode = asking.Game().WaitForExit(gameTimeout);
+        ASSERT_TRUE(exitCode) << with << ": the game did not end";
+        EXPECT_EQ(*exitCode, 1) << with << ReadFile(asking.Output());
+        const std::string errors = ReadFile(asking.Errors());
+        EXPECT_EQ(errors.find("lost the connection"), std::string::npos) << with << errors;
+        EXPECT_TRUE(Contains(errors, answeredNo)) << with << errors;
+    }
+}
+
+// The processes whose command line holds that text.
+std::vector<pid_t> ProcessesRunning(const std::string& text) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.empty() && std::all_of(name.begin(), name.end(), ::isdigit) &&
+            Contains(ReadFile(entry.path() / "cmdline"), text))
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// Where zenity is found (every GNOME desktop has it), SDL asks once more
+// through it when its own box ended without an answer, and the game waits
+// for that answer as for the box's; a quit ends the game and zenity with it.
+TEST(EndToEnd, WhereZenityIsFoundAKilledBoxIsAskedAgainThroughIt) {
+    // Notes what it was asked, then waits, as a person away would.
+    AskingSetup setup;
+    setup.zenity = "printf '%s\\n' \"$@\" >\"$0.asked\"\n"
+                   "while :; do sleep 1; done\n";
+    AskingGame asking(setup);
+    const fs::path zenity = asking.Root() / "programs" / "zenity";
+    const fs::path asked = zenity.string() + ".asked";
     ASSERT_TRUE(asking.Asks());
     ASSERT_TRUE(WithWindowNamed(asking.Display(), cardQuestion, [](Display* x, Window box) {
         XKillClient(x, box);
         XSync(x, False);
     }));
-    const std::optional<int> exitCode = asking.Game().WaitForExit(gameTimeout);
-    ASSERT_TRUE(exitCode) << "the game did not end";
-    EXPECT_EQ(*exitCode, 1) << ReadFile(asking.Output());
-    const std::string errors = ReadFile(asking.Errors());
-    EXPECT_EQ(errors.find("lost the connection"), std::string::npos) << errors;
-    EXPECT_TRUE(Contains(errors, "quorvane: initialisation failed"));
+    const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
+    while (asking.Game().Running() && std::chrono::steady_clock::now() < deadline &&
+           !Contains(ReadFile(asked), "--title\n" + cardQuestion + "\n"))
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(Contains(ReadFile(asked), "--title\n" + cardQuestion + "\n"))
+        << "zenity was not asked: " << ReadFile(asking.Errors());
+    EXPECT_TRUE(Contains(ReadFile(asked), "--question\n"));
+    ASSERT_TRUE(asking.Game().Running()) << "the game did not wait for zenity's answer";
+    asking.Game().Terminate(SIGTERM);
+    EXPECT_EQ(asking.Game().WaitForExit(gameTimeout), 1);
+    EXPECT_TRUE(Contains(ReadFile(asking.Errors()), toldToQuit)) << ReadFile(asking.Errors());
+    // Its process goes with the game's, as the box's does.
+    const auto gone = std::chrono::steady_clock::now() + gameTimeout;
+    while (!ProcessesRunning(zenity.string()).empty() && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(ProcessesRunning(zenity.string()).empty()) << "zenity outlived the game";
 }
 
 // Clicks the box's Yes: the second of its two buttons, which SDL centres in
@@ -1367,7 +1601,9 @@ bool ClickYes(const std::string& display) {
 // After a Yes the game plays on: the keyboard is its window's again and a
 // SIGTERM is its quit once more, which ends it normally.
 TEST(EndToEnd, AfterAYesTheGameHasTheKeyboardAndEndsOnAQuit) {
-    AskingGame asking("endless");
+    AskingSetup setup;
+    setup.data = "endless";
+    AskingGame asking(setup);
     ASSERT_TRUE(asking.Asks());
     ASSERT_TRUE(ClickYes(asking.Display()));
     ASSERT_TRUE(
@@ -1389,6 +1625,30 @@ TEST(EndToEnd, AfterAYesTheGameHasTheKeyboardAndEndsOnAQuit) {
     asking.Game().Terminate(SIGTERM);
     EXPECT_EQ(asking.Game().WaitForExit(gameTimeout), 0)
         << "SIGTERM did not end the game after a Yes";
+}
+
+// Started with Ctrl+C ignored, as a script's background job is, the game
+// leaves it ignored while it asks, as SDL does: after a Ctrl+C the box still
+// waits, and its Yes starts the game, which SIGTERM ends as ever.
+TEST(EndToEnd, AnIgnoredCtrlCStaysIgnoredWhileTheBoxWaits) {
+    AskingSetup setup;
+    setup.data = "endless";
+    setup.ctrlC = testing::CtrlC::ignored;
+    AskingGame asking(setup);
+    ASSERT_TRUE(asking.Asks());
+    const std::vector<pid_t> processes = ProcessesOf(asking.Executable());
+    ASSERT_FALSE(processes.empty());
+    for (const pid_t process : processes)
+        EXPECT_TRUE(SignalIn(process, "SigIgn", SIGINT)) << "process " << process;
+    asking.Game().Terminate(SIGINT);
+    // Taken as a quit, the Ctrl+C would have ended the box or the game.
+    ASSERT_TRUE(ClickYes(asking.Display())) << "the box went with the Ctrl+C";
+    ASSERT_TRUE(
+        WaitForOutput(asking.Game(), asking.Output(), "JAVASCRIPT SAYS : ready", gameTimeout))
+        << "the game did not go on after the Ctrl+C and a Yes\n"
+        << ReadFile(asking.Output()) << ReadFile(asking.Errors());
+    asking.Game().Terminate(SIGTERM);
+    EXPECT_EQ(asking.Game().WaitForExit(gameTimeout), 0);
 }
 
 // Where no display can be opened (none named, as over ssh or in a service),

@@ -57,11 +57,14 @@ TEST_F(RunCycle, TheGraphicsStartOnEveryProcessorThenTheMainThreadIsPinned) {
     EXPECT_EQ(AllowedProcessors(), 1);
 }
 
-// The window's start (where SDL may have libdbus fork to launch a session
-// bus) and the graphics' (where the graphics card's box is forked) run with
-// no other thread of the game's: a lock such a thread held at the fork would
-// never be released in the child, which the game then waits for.
-TEST_F(RunCycle, NoOtherThreadOfTheGamesRunsWhileTheWindowAndGraphicsStart) {
+// The engine starts no thread of its own (the sound system's among them)
+// before the window's start, where SDL may have libdbus fork to launch a
+// session bus, or before the graphics', where the graphics card's box is
+// forked: a lock such a thread held at the fork would never be released in
+// the child, which the game then waits for. On recording graphics only the
+// engine's threads are seen; a GL driver starts threads of its own, which
+// the box's fork meets all the same.
+TEST_F(RunCycle, TheEngineStartsNoThreadBeforeTheWindowAndGraphicsStart) {
     const auto threads = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
                              std::filesystem::directory_iterator());

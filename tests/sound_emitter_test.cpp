@@ -425,7 +425,7 @@ TEST_F(SoundWorld, EntitiesNamedAlikeDriveTheInstanceOfTheLaterLoad) {
     Frame();
     EXPECT_EQ(first.handle, second.handle);
     EXPECT_NE(first.handle->instance, earlier);
-    // The earlier one plays to its end.
+    // The earlier one is released, not stopped: it still plays.
     EXPECT_EQ(Layer().GetPlaybackState(earlier), PlaybackState::Playing);
 }
 

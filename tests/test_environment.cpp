@@ -1,6 +1,26 @@
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
+
+// No test depends on the desktop session it was started from: a game a test
+// starts would otherwise reach the person's session bus, or show a box that
+// SDL asks through zenity on their Wayland desktop instead of the test's X
+// server. Cleared before anything reads them; the cache is set again below.
+const bool noSession = [] {
+    std::vector<std::string> names = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+                                      "DBUS_SESSION_BUS_ADDRESS"};
+    for (char** each = environ; *each; ++each)
+        if (std::strncmp(*each, "XDG_", 4) == 0)
+            names.emplace_back(*each, std::strcspn(*each, "="));
+    for (const std::string& name : names)
+        unsetenv(name.c_str());
+    return true;
+}();
 
 // Sound in the tests goes to OpenAL Soft's null device, which mixes in real
 // time and plays nothing, unless a test's process was given another. OpenAL

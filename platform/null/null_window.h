@@ -103,7 +103,7 @@ class NullWindow final : public NativeWindow {
         iconHeight = height;
     }
     // No screen, no box: the game goes on, as when a box cannot be shown.
-    bool AskYesNo(const std::string&, const std::string&) override { return true; }
+    Answer AskYesNo(const std::string&, const std::string&) override { return Answer::yes; }
 
     void Resize(int width, int height) {
         width_ = width;

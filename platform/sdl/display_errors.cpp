@@ -1,6 +1,7 @@
 #include "platform/sdl/display_errors.h"
 
 #include <X11/Xlib.h>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,9 @@ namespace {
 // graphics card's box) inherits them, but its connection is its own: that
 // the window system ended it says nothing of the game's display.
 pid_t game = 0;
+// Read in the handler, where only a lock-free atomic may be touched.
+std::atomic<int> forkedLossReport{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 [[noreturn]] void EndProcess() {
     // What the game printed before the loss is still worth having.
@@ -24,8 +28,12 @@ pid_t game = 0;
 }
 
 int OnConnectionLost(Display* display) {
-    if (getpid() != game)
+    if (getpid() != game) {
+        const char lost = 1;
+        if (const int report = forkedLossReport.load(); report >= 0)
+            (void)!write(report, &lost, 1);
         _exit(1);
+    }
     const char* name = display ? DisplayString(display) : nullptr;
     std::fprintf(stderr, "%s: lost the connection to the X display %s\n",
                  program_invocation_short_name, name ? name : "");
@@ -52,6 +60,10 @@ void EndProcessOnDisplayErrors() {
     game = getpid();
     XSetIOErrorHandler(OnConnectionLost);
     XSetErrorHandler(OnProtocolError);
+}
+
+void ReportForkedConnectionLossTo(int descriptor) {
+    forkedLossReport = descriptor;
 }
 
 } // namespace Trel::platform

@@ -10,4 +10,9 @@ namespace Trel::platform {
 // that SDL's own handler passes protocol errors on to this one.
 void EndProcessOnDisplayErrors();
 
+// Where a process forked from the game writes one byte when it loses its
+// own connection: the window system ended that process (the graphics
+// card's box, killed as xkill does). -1 for nowhere.
+void ReportForkedConnectionLossTo(int descriptor);
+
 } // namespace Trel::platform

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_message_box.h"
 
+#include "platform/sdl/display_errors.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
@@ -54,11 +56,18 @@ void OnForkInChild() {
 
 // The box's process inherits this handler too: a Ctrl+C at a terminal, which
 // reaches both, is reported once or twice, and only the watch ends the box.
-void OnQuitSignal(int) {
+void OnQuitSignal(int signal) {
     ++quitsInFlight;
     const int saved = errno;
-    const char quit = 1;
-    (void)!write(quitReports.load(), &quit, 1);
+    if (askingGame.load() != 0) {
+        const char quit = 1;
+        (void)!write(quitReports.load(), &quit, 1);
+    } else {
+        // Entered on another thread of the game's as the asking ended: the
+        // answer may be taken already, and the quit would be lost. The
+        // handlers the game had are back by now, and have it.
+        kill(getpid(), signal);
+    }
     errno = saved;
     --quitsInFlight;
 }
@@ -100,7 +109,8 @@ class Pipe {
 // closed: a handler that has read a descriptor writes to it a moment later,
 // when another could have taken its number.
 struct Reports {
-    Pipe boxes, quits;
+    // The box's process id; a quit; the box's connection lost.
+    Pipe boxes, quits, losses;
 };
 Reports& TheReports() {
     static Reports reports;
@@ -214,8 +224,11 @@ class BoxFocus {
                    : -1;
     }
 
-    // Takes what the server told of.
+    // Takes what the server told of. Without a connection (no display the
+    // box could be on) there is nothing to take.
     void Handle() {
+        if (!connection_)
+            return;
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             const uint8_t type = event->response_type & 0x7f;
             if (type == XCB_CREATE_NOTIFY) {
@@ -318,7 +331,8 @@ class AskingWatch {
   public:
     AskingWatch(SDL_Window* game, const std::string& caption) : focus_(caption) {
         Reports& reports = TheReports();
-        if (!reports.boxes.Open() || !reports.quits.Open() || !stop_.Open())
+        if (!reports.boxes.Open() || !reports.quits.Open() || !reports.losses.Open() ||
+            !stop_.Open())
             return;
         SDL_SysWMinfo native;
         SDL_VERSION(&native.version);
@@ -331,11 +345,13 @@ class AskingWatch {
         static std::once_flag registered;
         std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, OnForkInChild); });
         pid_t stale = 0;
-        char staleQuit = 0;
+        char staleQuit = 0, staleLoss = 0;
         reports.boxes.Drain(stale);
         reports.quits.Drain(staleQuit);
+        reports.losses.Drain(staleLoss);
         boxReports = reports.boxes.WriteEnd();
         quitReports = reports.quits.WriteEnd();
+        ReportForkedConnectionLossTo(reports.losses.WriteEnd());
         askingThread = pthread_self();
         askingGame = getpid();
         try {
@@ -355,13 +371,15 @@ class AskingWatch {
     bool Stop() {
         if (!thread_.joinable())
             return false;
-        askingGame = 0;
         // A quit from here on is SDL's again; one from before is in the pipe,
-        // read after the handlers that may be writing it have done so.
+        // read after the handlers that may be writing it have done so. A
+        // handler still on its way in sees the asking over, and passes its
+        // quit on to the handler put back first.
         if (termHandled_)
             sigaction(SIGTERM, &savedTerm_, nullptr);
         if (intHandled_)
             sigaction(SIGINT, &savedInt_, nullptr);
+        askingGame = 0;
         while (quitsInFlight.load() > 0)
             sched_yield();
         const char stop = 1;
@@ -369,6 +387,9 @@ class AskingWatch {
         thread_.join();
         char signalled = 0;
         quit_ = TheReports().quits.Drain(signalled) || quit_;
+        // Written before the box's process ended, so before SDL returned.
+        char lost = 0;
+        boxLost_ = TheReports().losses.Drain(lost);
         focus_.Return();
         return quit_;
     }
@@ -376,8 +397,10 @@ class AskingWatch {
     AskingWatch(const AskingWatch&) = delete;
     AskingWatch& operator=(const AskingWatch&) = delete;
 
-    // Whether the box was on the screen; read once stopped.
-    bool BoxShown() const { return focus_.Shown(); }
+    // Whether the box was on the screen, or lost its connection to it (the
+    // window system ended it, which a window manager's frame can hide from
+    // the focus's watch); read once stopped.
+    bool BoxShown() const { return focus_.Shown() || boxLost_; }
 
   private:
     static bool HandleQuits(int signal, struct sigaction& saved) {
@@ -441,11 +464,12 @@ class AskingWatch {
     // The last process the asking thread forked: the one SDL waits on.
     BoxProcess box_;
     bool quit_ = false;
+    bool boxLost_ = false;
 };
 
 } // namespace
 
-bool AskInSdlBox(SDL_Window* game, const std::string& caption, const std::string& text) {
+Answer AskInSdlBox(SDL_Window* game, const std::string& caption, const std::string& text) {
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0,
          "No"},
@@ -459,18 +483,18 @@ bool AskInSdlBox(SDL_Window* game, const std::string& caption, const std::string
     SDL_PumpEvents();
     if (SDL_HasEvent(SDL_QUIT)) {
         watch.Stop();
-        return false;
+        return Answer::quit;
     }
     int pressed = -1;
     const bool failed = SDL_ShowMessageBox(&box, &pressed) != 0;
     if (watch.Stop())
-        return false;
+        return Answer::quit;
     // A box that was shown and ended without an answer (the window system
     // killed it) was closed; one that could not be shown at all (no X fonts,
     // say) lets the game go on.
     if (failed)
-        return !watch.BoxShown();
-    return pressed == 1;
+        return watch.BoxShown() ? Answer::no : Answer::yes;
+    return pressed == 1 ? Answer::yes : Answer::no;
 }
 
 } // namespace Trel::platform

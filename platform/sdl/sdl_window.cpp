@@ -203,7 +203,7 @@ class SdlWindow final : public NativeWindow {
         SDL_SetWindowIcon(window_, icon);
         SDL_FreeSurface(icon);
     }
-    bool AskYesNo(const std::string& caption, const std::string& text) override {
+    Answer AskYesNo(const std::string& caption, const std::string& text) override {
         return AskInSdlBox(window_, caption, text);
     }
 
