@@ -26,48 +26,82 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Live processes of session $1, one id a line.
+# Live processes of session $1, one id a line; with $2, none that is
+# process $2 or a child of it.
 session_processes() {
-  local stat fields state session
+  local stat fields state parent session id
   for stat in /proc/[0-9]*/stat; do
     { read -r fields <"$stat"; } 2>/dev/null || continue
     # The command name, in parentheses, may hold spaces.
-    read -r state _ _ session _ <<<"${fields##*) }"
-    if [ "$session" = "$1" ] && [ "$state" != Z ]; then
-      echo "${stat//[!0-9]/}"
+    read -r state parent _ session _ <<<"${fields##*) }"
+    id="${stat//[!0-9]/}"
+    if [ "$session" = "$1" ] && [ "$state" != Z ] &&
+      ! [[ -n "${2:-}" && ($id = "$2" || $parent = "$2") ]]; then
+      echo "$id"
     fi
   done
 }
+# Whether process $1, started here, still runs, and if so its job's number
+# in $job. The shell's table of jobs answers, not the kernel: the shell
+# takes the end of a process of its own (reaps it) whenever that comes, and
+# its id may then go to any new process, which a probe by id would find
+# alive. Until it is reaped the table says it runs, and it is still ours.
+running() {
+  local line
+  job=""
+  while read -r line; do
+    [[ $line =~ ^\[([0-9]+)\][-+\ ]+([0-9]+)\  ]] || continue
+    if [ "${BASH_REMATCH[2]}" = "$1" ]; then job="${BASH_REMATCH[1]}"; fi
+  done <<<"$(jobs -lr)"
+  [ -n "$job" ]
+}
+# Sends signal $1 to process $2, started here, if it still runs. It goes by
+# the job, not the id: the shell then checks, as it sends, that it has not
+# reaped the process. A job's number goes to a later job once the shell
+# forgets it, so the number is looked up just before; no job starts between.
+signal() {
+  running "$2" || return 1
+  kill -"$1" "%$job" 2>/dev/null || true
+}
 # Asks what is left of session $1 to end (Xvfb then removes its lock file),
-# and kills it 2 s later.
+# and kills it 2 s later. The run itself, which leads the session, is a
+# child of this shell and goes by its job. The rest are not, and are found
+# in /proc by their session: its id is no other process's while any of
+# them is left, so each one listed is the run's when read. One that ends
+# between that read and its signal could have its id taken by a new process
+# in that instant; it takes a failed run to get that far, one still going
+# or one that left processes behind.
 end_session() {
   local pids
-  pids="$(session_processes "$1")"
-  [ -n "$pids" ] || return 0
+  pids="$(session_processes "$1" | grep -vx "$1" || true)"
+  signal TERM "$1" || [ -n "$pids" ] || return 0
   # shellcheck disable=SC2086 # one id a word
-  kill $pids 2>/dev/null || true
+  if [ -n "$pids" ]; then kill $pids 2>/dev/null || true; fi
   sleep 2
-  pids="$(session_processes "$1")"
+  signal KILL "$1" || true
+  pids="$(session_processes "$1" | grep -vx "$1" || true)"
   # shellcheck disable=SC2086
   if [ -n "$pids" ]; then kill -KILL $pids 2>/dev/null || true; fi
 }
 # A run's end, once its wait is over: the time since $3 (microseconds, as
 # EPOCHREALTIME gives them) in $elapsed; a run still going then fails,
 # "still running ... after $4", and is ended; its exit status in $status;
-# any process it left behind fails.
+# any process it left behind fails, but for process $5, if given, which is
+# none of the run's, and its children.
 settle_run() {
-  local name="$1" pid="$2" since="$3" after="$4" now
+  local name="$1" pid="$2" since="$3" after="$4" aside="${5:-}" now left
   now="${EPOCHREALTIME//[!0-9]/}"
   elapsed="$(((now - since) / 100000))"
   elapsed="$((elapsed / 10)).$((elapsed % 10))"
-  if kill -0 "$pid" 2>/dev/null; then
+  if running "$pid"; then
     fail "$name: still running $elapsed s after $after: $(cat "$work/$name/out")"
     end_session "$pid"
   fi
   status=0
   wait "$pid" || status=$?
-  if [ -n "$(session_processes "$pid")" ]; then
-    fail "$name: left processes behind: $(session_processes "$pid" | tr '\n' ' ')"
+  left="$(session_processes "$pid" "$aside")"
+  if [ -n "$left" ]; then
+    fail "$name: left processes behind: $(echo "$left" | tr '\n' ' ')"
   fi
 }
 sessions=()
@@ -207,7 +241,7 @@ limit() {
     sessions+=("$pid")
     # Until the game starts, the server's time; then the game's limit.
     started=$((launched + server * 1000000))
-    while kill -0 "$pid" 2>/dev/null; do
+    while running "$pid"; do
       if [ -s "$dir/started" ]; then started="$(cat "$dir/started")"; fi
       now="${EPOCHREALTIME//[!0-9]/}"
       [ $((now - started)) -lt $(((seconds + slack) * 1000000)) ] || break
@@ -250,24 +284,33 @@ signals() {
   local screenshot="$1"
   local seconds=600 slack=20 server=30
   local name hooks reader signal when repeat dir pid status launched signalled now elapsed
-  local target expected
+  local tell expected holder released
   while read -r name hooks reader signal when repeat; do
     dir="$work/$name"
     make_run "$reader" "$hooks" "$dir" "$screenshot"
     launched="${EPOCHREALTIME//[!0-9]/}"
     # A command started in the background ignores SIGINT, as one started
-    # from a terminal does not.
-    setsid env --default-signal=INT "$root/scripts/run-headless" "$dir" "$seconds" \
-      >"$dir/out" 2>&1 &
+    # from a terminal does not. SIGINT goes to the run's process group by
+    # its id, which is the group's only while some process is in it, and
+    # the run may end, and this shell reap it, just before a signal goes.
+    # So until the signals are over a holder stays in the group: started by
+    # the shell that then becomes the script, it ignores SIGINT as any
+    # command started in the background does, and leaves once "released"
+    # is there.
+    # shellcheck disable=SC2016 # for that shell to expand
+    setsid env --default-signal=INT sh -c '
+      (until [ -e "$0/released" ]; do sleep 0.1; done) &
+      echo "$!" >"$0/holder"
+      exec "$@"' "$dir" "$root/scripts/run-headless" "$dir" "$seconds" >"$dir/out" 2>&1 &
     pid=$!
     sessions+=("$pid")
-    target="$pid"
+    tell=(signal TERM "$pid")
     expected=143
     if [ "$signal" = INT ]; then
-      target="-$pid"
+      tell=(kill -INT -- "-$pid")
       expected=130
     fi
-    while ! [ -e "$dir/$when" ] && kill -0 "$pid" 2>/dev/null; do
+    while ! [ -e "$dir/$when" ] && running "$pid"; do
       now="${EPOCHREALTIME//[!0-9]/}"
       [ $((now - launched)) -lt $(((server + slack) * 1000000)) ] || break
       sleep 0.1
@@ -279,14 +322,24 @@ signals() {
       continue
     fi
     signalled="${EPOCHREALTIME//[!0-9]/}"
-    kill -"$signal" -- "$target" 2>/dev/null || true
-    while kill -0 "$pid" 2>/dev/null; do
+    "${tell[@]}" 2>/dev/null || true
+    while running "$pid"; do
       now="${EPOCHREALTIME//[!0-9]/}"
       [ $((now - signalled)) -lt $((slack * 1000000)) ] || break
       sleep 0.1
-      if [ "$repeat" = repeated ]; then kill -"$signal" -- "$target" 2>/dev/null || true; fi
+      if [ "$repeat" = repeated ]; then "${tell[@]}" 2>/dev/null || true; fi
     done
-    settle_run "$name" "$pid" "$signalled" "SIG$signal"
+    holder="$(cat "$dir/holder" 2>/dev/null || true)"
+    settle_run "$name" "$pid" "$signalled" "SIG$signal" "$holder"
+    # No more signals: the holder goes, and is given the time to, so that
+    # the clean-up at the end finds nothing of a run that passed.
+    touch "$dir/released"
+    released="${EPOCHREALTIME//[!0-9]/}"
+    while session_processes "$pid" | grep -x "$holder" >/dev/null; do
+      now="${EPOCHREALTIME//[!0-9]/}"
+      [ $((now - released)) -lt $((slack * 1000000)) ] || break
+      sleep 0.1
+    done
     echo "$name: ended $elapsed s after SIG$signal, exit $status"
     if [ "$status" != "$expected" ]; then
       fail "$name: exit $status, not $expected: $(cat "$dir/out")"
