@@ -4,14 +4,20 @@
 #
 #   tests/run_script_test.sh refusal ROOT
 #     bad TREL_RUN_TIMEOUT values are refused before anything is built;
-#   tests/run_script_test.sh limit ROOT SCREENSHOT CLOCK_STEP
+#   tests/run_script_test.sh limit ROOT SCREENSHOT CLOCK_STEP STRAY_SIGNALS
 #     scripts/run-headless ends a game that hangs (and ignores SIGTERM)
 #     within its limit plus a few seconds, however the screen reads behave
 #     and whatever the wall clock does. SCREENSHOT is the built
 #     trel-screenshot, CLOCK_STEP the built wall-clock-step;
-#   tests/run_script_test.sh signals ROOT SCREENSHOT
+#   tests/run_script_test.sh signals ROOT SCREENSHOT STRAY_SIGNALS
 #     scripts/run-headless, told to stop, ends within a few seconds and
 #     leaves nothing running, whenever the signals come.
+#
+# In both, the script signals and probes only processes that are still its
+# own: none of its signals goes to an id that its shell has already given
+# back by reaping the process, where a new process may be by then.
+# STRAY_SIGNALS is the built stray-signals, preloaded into the script's
+# shell, which notes each such signal.
 #
 # Each run is started in a session of its own, and whatever of that session
 # is still there at the end (the game, Xvfb, a screen read) is killed, so a
@@ -214,8 +220,19 @@ check_screenshot_claim() {
   fi
 }
 
+# What stray-signals noted in the run's folder, into "strays", which it
+# makes as it loads.
+check_strays() {
+  local name="$1" dir="$2"
+  if ! [ -e "$dir/strays" ]; then
+    fail "$name: stray-signals did not watch the script: $(cat "$dir/out")"
+  elif [ -s "$dir/strays" ]; then
+    fail "$name: signalled ids that no process held: $(tr '\n' ' ' <"$dir/strays")"
+  fi
+}
+
 limit() {
-  local screenshot="$1" clock_step="$2"
+  local screenshot="$1" clock_step="$2" stray="$3"
   # Generous, so that a loaded machine never fails it: the script's own
   # bounds add about 5 s to the limit, a missing one adds the 120 s that the
   # hanging programs sleep. The virtual screen, started before the game, may
@@ -225,18 +242,19 @@ limit() {
   while read -r name hooks reader clock; do
     dir="$work/$name"
     make_run "$reader" "$hooks" "$dir" "$screenshot"
-    # A wall clock that steps back at every read, in the script's shell
-    # alone: the library leaves the environment of the first process it
-    # goes into, so it is given to bash itself rather than to env, which
-    # the script's first line runs.
-    preload=()
-    if [ "$clock" = stepped ]; then preload=(env LD_PRELOAD="$clock_step" bash); fi
+    # Libraries for the script's shell alone: each leaves the environment
+    # of the first process it goes into, so they are given to bash itself
+    # rather than to env, which the script's first line runs. stray-signals
+    # in every run, and in one a wall clock that steps back at every read.
+    preload="$stray"
+    if [ "$clock" = stepped ]; then preload="$clock_step $stray"; fi
 
     launched="${EPOCHREALTIME//[!0-9]/}"
     # Started in the background, setsid is no group leader and so makes the
     # session without a process of its own: its id is the script's (were it
     # to fork, its own process would end at once, with exit 0, and fail).
-    setsid "${preload[@]}" "$root/scripts/run-headless" "$dir" "$seconds" >"$dir/out" 2>&1 &
+    setsid env LD_PRELOAD="$preload" TREL_STRAY_SIGNALS="$dir/strays" \
+      bash "$root/scripts/run-headless" "$dir" "$seconds" >"$dir/out" 2>&1 &
     pid=$!
     sessions+=("$pid")
     # Until the game starts, the server's time; then the game's limit.
@@ -258,6 +276,7 @@ limit() {
       fail "$name: does not say it killed the game: $(cat "$dir/out")"
     fi
     check_screenshot_claim "$name" "$dir"
+    check_strays "$name" "$dir"
   done <<EOF
 silent_game plain real true
 hanging_screen_reads hooks hanging_reader true
@@ -281,7 +300,7 @@ EOF
 # seconds by hand; 20 s is the bound for a loaded machine. The limit
 # is far off, and a screen read may hang until it.
 signals() {
-  local screenshot="$1"
+  local screenshot="$1" stray="$2"
   local seconds=600 slack=20 server=30
   local name hooks reader signal when repeat dir pid status launched signalled now elapsed
   local tell expected holder released
@@ -301,7 +320,8 @@ signals() {
     setsid env --default-signal=INT sh -c '
       (until [ -e "$0/released" ]; do sleep 0.1; done) &
       echo "$!" >"$0/holder"
-      exec "$@"' "$dir" "$root/scripts/run-headless" "$dir" "$seconds" >"$dir/out" 2>&1 &
+      exec "$@"' "$dir" env LD_PRELOAD="$stray" TREL_STRAY_SIGNALS="$dir/strays" \
+      bash "$root/scripts/run-headless" "$dir" "$seconds" >"$dir/out" 2>&1 &
     pid=$!
     sessions+=("$pid")
     tell=(signal TERM "$pid")
@@ -344,6 +364,7 @@ signals() {
     if [ "$status" != "$expected" ]; then
       fail "$name: exit $status, not $expected: $(cat "$dir/out")"
     fi
+    check_strays "$name" "$dir"
   done <<EOF
 term_while_reading hooks hanging_reader TERM reading once
 ctrl_c_while_reading hooks hanging_reader INT reading once
@@ -354,10 +375,10 @@ EOF
 
 case "$group" in
 refusal) refusal ;;
-limit) limit "$3" "$4" ;;
-signals) signals "$3" ;;
+limit) limit "$3" "$4" "$5" ;;
+signals) signals "$3" "$4" ;;
 *)
-  echo "usage: $0 refusal ROOT | limit ROOT SCREENSHOT CLOCK_STEP | signals ROOT SCREENSHOT" >&2
+  echo "usage: $0 refusal ROOT | limit ROOT SCREENSHOT CLOCK_STEP STRAY_SIGNALS | signals ROOT SCREENSHOT STRAY_SIGNALS" >&2
   exit 2
   ;;
 esac
