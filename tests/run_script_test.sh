@@ -4,14 +4,20 @@
 #
 #   tests/run_script_test.sh refusal ROOT
 #     bad TREL_RUN_TIMEOUT values are refused before anything is built;
-#   tests/run_script_test.sh limit ROOT SCREENSHOT CLOCK_STEP
+#   tests/run_script_test.sh limit ROOT SCREENSHOT CLOCK_STEP STRAY_SIGNALS
 #     scripts/run-headless ends a game that hangs (and ignores SIGTERM)
 #     within its limit plus a few seconds, however the screen reads behave
 #     and whatever the wall clock does. SCREENSHOT is the built
 #     trel-screenshot, CLOCK_STEP the built wall-clock-step;
-#   tests/run_script_test.sh signals ROOT SCREENSHOT
+#   tests/run_script_test.sh signals ROOT SCREENSHOT STRAY_SIGNALS
 #     scripts/run-headless, told to stop, ends within a few seconds and
 #     leaves nothing running, whenever the signals come.
+#
+# In both, the script signals and probes only processes that are still its
+# own: none of its signals goes to an id that its shell has already given
+# back by reaping the process, where a new process may be by then.
+# STRAY_SIGNALS is the built stray-signals, preloaded into the script's
+# shell, which notes each such signal.
 #
 # Each run is started in a session of its own, and whatever of that session
 # is still there at the end (the game, Xvfb, a screen read) is killed, so a
@@ -26,48 +32,82 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Live processes of session $1, one id a line.
+# Live processes of session $1, one id a line; with $2, none that is
+# process $2 or a child of it.
 session_processes() {
-  local stat fields state session
+  local stat fields state parent session id
   for stat in /proc/[0-9]*/stat; do
     { read -r fields <"$stat"; } 2>/dev/null || continue
     # The command name, in parentheses, may hold spaces.
-    read -r state _ _ session _ <<<"${fields##*) }"
-    if [ "$session" = "$1" ] && [ "$state" != Z ]; then
-      echo "${stat//[!0-9]/}"
+    read -r state parent _ session _ <<<"${fields##*) }"
+    id="${stat//[!0-9]/}"
+    if [ "$session" = "$1" ] && [ "$state" != Z ] &&
+      ! [[ -n "${2:-}" && ($id = "$2" || $parent = "$2") ]]; then
+      echo "$id"
     fi
   done
 }
+# Whether process $1, started here, still runs, and if so its job's number
+# in $job. The shell's table of jobs answers, not the kernel: the shell
+# takes the end of a process of its own (reaps it) whenever that comes, and
+# its id may then go to any new process, which a probe by id would find
+# alive. Until it is reaped the table says it runs, and it is still ours.
+running() {
+  local line
+  job=""
+  while read -r line; do
+    [[ $line =~ ^\[([0-9]+)\][-+\ ]+([0-9]+)\  ]] || continue
+    if [ "${BASH_REMATCH[2]}" = "$1" ]; then job="${BASH_REMATCH[1]}"; fi
+  done <<<"$(jobs -lr)"
+  [ -n "$job" ]
+}
+# Sends signal $1 to process $2, started here, if it still runs. It goes by
+# the job, not the id: the shell then checks, as it sends, that it has not
+# reaped the process. A job's number goes to a later job once the shell
+# forgets it, so the number is looked up just before; no job starts between.
+signal() {
+  running "$2" || return 1
+  kill -"$1" "%$job" 2>/dev/null || true
+}
 # Asks what is left of session $1 to end (Xvfb then removes its lock file),
-# and kills it 2 s later.
+# and kills it 2 s later. The run itself, which leads the session, is a
+# child of this shell and goes by its job. The rest are not, and are found
+# in /proc by their session: its id is no other process's while any of
+# them is left, so each one listed is the run's when read. One that ends
+# between that read and its signal could have its id taken by a new process
+# in that instant; it takes a failed run to get that far, one still going
+# or one that left processes behind.
 end_session() {
   local pids
-  pids="$(session_processes "$1")"
-  [ -n "$pids" ] || return 0
+  pids="$(session_processes "$1" | grep -vx "$1" || true)"
+  signal TERM "$1" || [ -n "$pids" ] || return 0
   # shellcheck disable=SC2086 # one id a word
-  kill $pids 2>/dev/null || true
+  if [ -n "$pids" ]; then kill $pids 2>/dev/null || true; fi
   sleep 2
-  pids="$(session_processes "$1")"
+  signal KILL "$1" || true
+  pids="$(session_processes "$1" | grep -vx "$1" || true)"
   # shellcheck disable=SC2086
   if [ -n "$pids" ]; then kill -KILL $pids 2>/dev/null || true; fi
 }
 # A run's end, once its wait is over: the time since $3 (microseconds, as
 # EPOCHREALTIME gives them) in $elapsed; a run still going then fails,
 # "still running ... after $4", and is ended; its exit status in $status;
-# any process it left behind fails.
+# any process it left behind fails, but for process $5, if given, which is
+# none of the run's, and its children.
 settle_run() {
-  local name="$1" pid="$2" since="$3" after="$4" now
+  local name="$1" pid="$2" since="$3" after="$4" aside="${5:-}" now left
   now="${EPOCHREALTIME//[!0-9]/}"
   elapsed="$(((now - since) / 100000))"
   elapsed="$((elapsed / 10)).$((elapsed % 10))"
-  if kill -0 "$pid" 2>/dev/null; then
+  if running "$pid"; then
     fail "$name: still running $elapsed s after $after: $(cat "$work/$name/out")"
     end_session "$pid"
   fi
   status=0
   wait "$pid" || status=$?
-  if [ -n "$(session_processes "$pid")" ]; then
-    fail "$name: left processes behind: $(session_processes "$pid" | tr '\n' ' ')"
+  left="$(session_processes "$pid" "$aside")"
+  if [ -n "$left" ]; then
+    fail "$name: left processes behind: $(echo "$left" | tr '\n' ' ')"
   fi
 }
 sessions=()
@@ -180,8 +220,19 @@ check_screenshot_claim() {
   fi
 }
 
+# What stray-signals noted in the run's folder, into "strays", which it
+# makes as it loads.
+check_strays() {
+  local name="$1" dir="$2"
+  if ! [ -e "$dir/strays" ]; then
+    fail "$name: stray-signals did not watch the script: $(cat "$dir/out")"
+  elif [ -s "$dir/strays" ]; then
+    fail "$name: signalled ids that no process held: $(tr '\n' ' ' <"$dir/strays")"
+  fi
+}
+
 limit() {
-  local screenshot="$1" clock_step="$2"
+  local screenshot="$1" clock_step="$2" stray="$3"
   # Generous, so that a loaded machine never fails it: the script's own
   # bounds add about 5 s to the limit, a missing one adds the 120 s that the
   # hanging programs sleep. The virtual screen, started before the game, may
@@ -191,23 +242,24 @@ limit() {
   while read -r name hooks reader clock; do
     dir="$work/$name"
     make_run "$reader" "$hooks" "$dir" "$screenshot"
-    # A wall clock that steps back at every read, in the script's shell
-    # alone: the library leaves the environment of the first process it
-    # goes into, so it is given to bash itself rather than to env, which
-    # the script's first line runs.
-    preload=()
-    if [ "$clock" = stepped ]; then preload=(env LD_PRELOAD="$clock_step" bash); fi
+    # Libraries for the script's shell alone: each leaves the environment
+    # of the first process it goes into, so they are given to bash itself
+    # rather than to env, which the script's first line runs. stray-signals
+    # in every run, and in one a wall clock that steps back at every read.
+    preload="$stray"
+    if [ "$clock" = stepped ]; then preload="$clock_step $stray"; fi
 
     launched="${EPOCHREALTIME//[!0-9]/}"
     # Started in the background, setsid is no group leader and so makes the
     # session without a process of its own: its id is the script's (were it
     # to fork, its own process would end at once, with exit 0, and fail).
-    setsid "${preload[@]}" "$root/scripts/run-headless" "$dir" "$seconds" >"$dir/out" 2>&1 &
+    setsid env LD_PRELOAD="$preload" TREL_STRAY_SIGNALS="$dir/strays" \
+      bash "$root/scripts/run-headless" "$dir" "$seconds" >"$dir/out" 2>&1 &
     pid=$!
     sessions+=("$pid")
     # Until the game starts, the server's time; then the game's limit.
     started=$((launched + server * 1000000))
-    while kill -0 "$pid" 2>/dev/null; do
+    while running "$pid"; do
       if [ -s "$dir/started" ]; then started="$(cat "$dir/started")"; fi
       now="${EPOCHREALTIME//[!0-9]/}"
       [ $((now - started)) -lt $(((seconds + slack) * 1000000)) ] || break
@@ -224,6 +276,7 @@ limit() {
       fail "$name: does not say it killed the game: $(cat "$dir/out")"
     fi
     check_screenshot_claim "$name" "$dir"
+    check_strays "$name" "$dir"
   done <<EOF
 silent_game plain real true
 hanging_screen_reads hooks hanging_reader true
@@ -247,27 +300,37 @@ EOF
 # seconds by hand; 20 s is the bound for a loaded machine. The limit
 # is far off, and a screen read may hang until it.
 signals() {
-  local screenshot="$1"
+  local screenshot="$1" stray="$2"
   local seconds=600 slack=20 server=30
   local name hooks reader signal when repeat dir pid status launched signalled now elapsed
-  local target expected
+  local tell expected holder released
   while read -r name hooks reader signal when repeat; do
     dir="$work/$name"
     make_run "$reader" "$hooks" "$dir" "$screenshot"
     launched="${EPOCHREALTIME//[!0-9]/}"
     # A command started in the background ignores SIGINT, as one started
-    # from a terminal does not.
-    setsid env --default-signal=INT "$root/scripts/run-headless" "$dir" "$seconds" \
-      >"$dir/out" 2>&1 &
+    # from a terminal does not. SIGINT goes to the run's process group by
+    # its id, which is the group's only while some process is in it, and
+    # the run may end, and this shell reap it, just before a signal goes.
+    # So until the signals are over a holder stays in the group: started by
+    # the shell that then becomes the script, it ignores SIGINT as any
+    # command started in the background does, and leaves once "released"
+    # is there.
+    # shellcheck disable=SC2016 # for that shell to expand
+    setsid env --default-signal=INT sh -c '
+      (until [ -e "$0/released" ]; do sleep 0.1; done) &
+      echo "$!" >"$0/holder"
+      exec "$@"' "$dir" env LD_PRELOAD="$stray" TREL_STRAY_SIGNALS="$dir/strays" \
+      bash "$root/scripts/run-headless" "$dir" "$seconds" >"$dir/out" 2>&1 &
     pid=$!
     sessions+=("$pid")
-    target="$pid"
+    tell=(signal TERM "$pid")
     expected=143
     if [ "$signal" = INT ]; then
-      target="-$pid"
+      tell=(kill -INT -- "-$pid")
       expected=130
     fi
-    while ! [ -e "$dir/$when" ] && kill -0 "$pid" 2>/dev/null; do
+    while ! [ -e "$dir/$when" ] && running "$pid"; do
       now="${EPOCHREALTIME//[!0-9]/}"
       [ $((now - launched)) -lt $(((server + slack) * 1000000)) ] || break
       sleep 0.1
@@ -279,18 +342,29 @@ signals() {
       continue
     fi
     signalled="${EPOCHREALTIME//[!0-9]/}"
-    kill -"$signal" -- "$target" 2>/dev/null || true
-    while kill -0 "$pid" 2>/dev/null; do
+    "${tell[@]}" 2>/dev/null || true
+    while running "$pid"; do
       now="${EPOCHREALTIME//[!0-9]/}"
       [ $((now - signalled)) -lt $((slack * 1000000)) ] || break
       sleep 0.1
-      if [ "$repeat" = repeated ]; then kill -"$signal" -- "$target" 2>/dev/null || true; fi
+      if [ "$repeat" = repeated ]; then "${tell[@]}" 2>/dev/null || true; fi
     done
-    settle_run "$name" "$pid" "$signalled" "SIG$signal"
+    holder="$(cat "$dir/holder" 2>/dev/null || true)"
+    settle_run "$name" "$pid" "$signalled" "SIG$signal" "$holder"
+    # No more signals: the holder goes, and is given the time to, so that
+    # the clean-up at the end finds nothing of a run that passed.
+    touch "$dir/released"
+    released="${EPOCHREALTIME//[!0-9]/}"
+    while session_processes "$pid" | grep -x "$holder" >/dev/null; do
+      now="${EPOCHREALTIME//[!0-9]/}"
+      [ $((now - released)) -lt $((slack * 1000000)) ] || break
+      sleep 0.1
+    done
     echo "$name: ended $elapsed s after SIG$signal, exit $status"
     if [ "$status" != "$expected" ]; then
       fail "$name: exit $status, not $expected: $(cat "$dir/out")"
     fi
+    check_strays "$name" "$dir"
   done <<EOF
 term_while_reading hooks hanging_reader TERM reading once
 ctrl_c_while_reading hooks hanging_reader INT reading once
@@ -301,10 +375,10 @@ EOF
 
 case "$group" in
 refusal) refusal ;;
-limit) limit "$3" "$4" ;;
-signals) signals "$3" ;;
+limit) limit "$3" "$4" "$5" ;;
+signals) signals "$3" "$4" ;;
 *)
-  echo "usage: $0 refusal ROOT | limit ROOT SCREENSHOT CLOCK_STEP | signals ROOT SCREENSHOT" >&2
+  echo "usage: $0 refusal ROOT | limit ROOT SCREENSHOT CLOCK_STEP STRAY_SIGNALS | signals ROOT SCREENSHOT STRAY_SIGNALS" >&2
   exit 2
   ;;
 esac
