@@ -11,7 +11,8 @@
 #     trel-screenshot, CLOCK_STEP the built wall-clock-step;
 #   tests/run_script_test.sh signals ROOT SCREENSHOT STRAY_SIGNALS
 #     scripts/run-headless, told to stop, ends within a few seconds and
-#     leaves nothing running, whenever the signals come.
+#     leaves nothing running, whenever the signals come, and even when its
+#     scratch folder has gone or filled before.
 #
 # In both, the script signals and probes only processes that are still its
 # own: none of its signals goes to an id that its shell has already given
@@ -299,14 +300,21 @@ EOF
 # keep coming land in that clean-up, however loaded the machine. A few
 # seconds by hand; 20 s is the bound for a loaded machine. The limit
 # is far off, and a screen read may hang until it.
+# In some runs the scratch folder that mktemp makes in the TMPDIR the script
+# is given is spoilt just before the signal: removed, or full. A full disk is
+# stood in for by /dev/null in place of the file the script reads its table
+# of jobs through: as on a full disk, jobs writes to it with no error, and
+# it reads back empty. The script cannot then tell what still runs, and may
+# end the run on its own, with status 1, before the signal comes.
 signals() {
   local screenshot="$1" stray="$2"
   local seconds=600 slack=20 server=30
-  local name hooks reader signal when repeat dir pid status launched signalled now elapsed
-  local tell expected holder released
-  while read -r name hooks reader signal when repeat; do
+  local name hooks reader signal when repeat scratch dir pid status launched signalled now elapsed
+  local tell expected holder released folders
+  while read -r name hooks reader signal when repeat scratch; do
     dir="$work/$name"
     make_run "$reader" "$hooks" "$dir" "$screenshot"
+    mkdir "$dir/tmp"
     launched="${EPOCHREALTIME//[!0-9]/}"
     # A command started in the background ignores SIGINT, as one started
     # from a terminal does not. SIGINT goes to the run's process group by
@@ -320,7 +328,7 @@ signals() {
     setsid env --default-signal=INT sh -c '
       (until [ -e "$0/released" ]; do sleep 0.1; done) &
       echo "$!" >"$0/holder"
-      exec "$@"' "$dir" env LD_PRELOAD="$stray" TREL_STRAY_SIGNALS="$dir/strays" \
+      exec "$@"' "$dir" env LD_PRELOAD="$stray" TREL_STRAY_SIGNALS="$dir/strays" TMPDIR="$dir/tmp" \
       bash "$root/scripts/run-headless" "$dir" "$seconds" >"$dir/out" 2>&1 &
     pid=$!
     sessions+=("$pid")
@@ -341,6 +349,11 @@ signals() {
       wait "$pid" || true
       continue
     fi
+    folders=("$dir/tmp"/tmp.*)
+    case "$scratch" in
+    removed) rm -rf "${folders[@]}" ;;
+    full) ln -s /dev/null "${folders[0]}/full" && mv -T "${folders[0]}/full" "${folders[0]}/jobs" ;;
+    esac
     signalled="${EPOCHREALTIME//[!0-9]/}"
     "${tell[@]}" 2>/dev/null || true
     while running "$pid"; do
@@ -361,15 +374,23 @@ signals() {
       sleep 0.1
     done
     echo "$name: ended $elapsed s after SIG$signal, exit $status"
+    if [ "$scratch" != kept ]; then
+      if [ "$status" = 1 ]; then expected=1; fi
+      if ! grep -qF 'with no table of what still runs' "$dir/out"; then
+        fail "$name: does not say that it could not tell what still ran: $(cat "$dir/out")"
+      fi
+    fi
     if [ "$status" != "$expected" ]; then
       fail "$name: exit $status, not $expected: $(cat "$dir/out")"
     fi
     check_strays "$name" "$dir"
   done <<EOF
-term_while_reading hooks hanging_reader TERM reading once
-ctrl_c_while_reading hooks hanging_reader INT reading once
-terms_until_it_ends plain real TERM started repeated
-ctrl_cs_until_it_ends plain real INT started repeated
+term_while_reading hooks hanging_reader TERM reading once kept
+ctrl_c_while_reading hooks hanging_reader INT reading once kept
+terms_until_it_ends plain real TERM started repeated kept
+ctrl_cs_until_it_ends plain real INT started repeated kept
+term_after_scratch_removed hooks hanging_reader TERM reading once removed
+term_after_scratch_filled plain real TERM started once full
 EOF
 }
 
