@@ -293,6 +293,17 @@ EOF
   fi
 }
 
+# Spoils scratch folder $2 as $1 says (kept, removed or full), moving
+# through folder $3.
+spoil() {
+  case "$1" in
+  # Moved out of the way first: the script may make a file in it while rm
+  # empties it, and rm would then fail to remove it.
+  removed) mv -T "$2" "$3/removed" && rm -rf "$3/removed" ;;
+  full) ln -s /dev/null "$2/full" && mv -T "$2/full" "$2/jobs" ;;
+  esac
+}
+
 # Each run is told to stop once the game has started ("started") or once a
 # screen read hangs ("reading"): by SIGTERM to the script, or by SIGINT to
 # its process group as Ctrl+C sends it; once, or every 0.1 s until it ends.
@@ -350,10 +361,7 @@ signals() {
       continue
     fi
     folders=("$dir/tmp"/tmp.*)
-    case "$scratch" in
-    removed) rm -rf "${folders[@]}" ;;
-    full) ln -s /dev/null "${folders[0]}/full" && mv -T "${folders[0]}/full" "${folders[0]}/jobs" ;;
-    esac
+    if ! spoil "$scratch" "${folders[0]}" "$dir"; then fail "$name: scratch folder not $scratch"; fi
     signalled="${EPOCHREALTIME//[!0-9]/}"
     "${tell[@]}" 2>/dev/null || true
     while running "$pid"; do
