@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "processor_share.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -34,20 +36,6 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 std::string NameOf(const std::string& assignment) {
     return assignment.substr(0, assignment.find('='));
 }
-
-// The processors this process was started on, read before any test runs. A
-// game run inside the test process pins the thread that ran it to one
-// processor, and a program started from that thread would inherit the pin:
-// the test's X server, its game and its renderer's threads would all share
-// that one processor, and every test process on the machine pins the same.
-cpu_set_t ReadProcessors() {
-    cpu_set_t processors;
-    CPU_ZERO(&processors);
-    if (sched_getaffinity(0, sizeof processors, &processors) != 0)
-        CPU_ZERO(&processors);
-    return processors;
-}
-const cpu_set_t startingProcessors = ReadProcessors();
 
 int ExitCodeOf(int status) {
     if (WIFEXITED(status))
@@ -86,7 +74,7 @@ std::vector<std::string> UnattendedGameEnvironment(const std::string& display,
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::vector<std::string>& environment,
                            const std::filesystem::path& output, const std::filesystem::path& errors,
-                           CtrlC ctrlC) {
+                           CtrlC ctrlC, Processors processors) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -112,12 +100,17 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     std::vector<std::string> variables = environment;
     std::vector<char*> argumentPointers = Pointers(arguments);
     std::vector<char*> variablePointers = Pointers(variables);
-    // A child takes the mask of the thread that starts it.
+    // A child takes the mask of the thread that starts it. Not this
+    // process's own: a game run in it pins the thread that ran it, and this
+    // process has a share of its own.
+    if (processors == Processors::ownShare)
+        share_ = std::make_unique<ProcessorShare>();
+    const cpu_set_t& mask = share_ ? share_->Mask() : StartingProcessors();
     cpu_set_t callers;
-    const bool masked = CPU_COUNT(&startingProcessors) > 0 &&
+    const bool masked = CPU_COUNT(&mask) > 0 &&
                         pthread_getaffinity_np(pthread_self(), sizeof callers, &callers) == 0;
     if (masked)
-        pthread_setaffinity_np(pthread_self(), sizeof startingProcessors, &startingProcessors);
+        pthread_setaffinity_np(pthread_self(), sizeof mask, &mask);
     pid_t pid = -1;
     startError_ = posix_spawnp(&pid, argumentPointers[0], &actions, &attributes,
                                argumentPointers.data(), variablePointers.data());
@@ -125,6 +118,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
         pthread_setaffinity_np(pthread_self(), sizeof callers, &callers);
     if (startError_ == 0)
         pid_ = pid;
+    else
+        share_.reset();
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
 }
@@ -148,6 +143,7 @@ bool ChildProcess::Running() {
     const pid_t ended = waitpid(pid_, &status, WNOHANG);
     if (ended == pid_) {
         exitCode_ = ExitCodeOf(status);
+        share_.reset();
         return false;
     }
     return ended == 0;
@@ -226,7 +222,8 @@ void VirtualScreen::Start(const std::vector<std::string>& argv,
     fcntl(ready[0], F_SETFD, FD_CLOEXEC);
     std::vector<std::string> arguments = argv;
     arguments.insert(arguments.begin() + 1, {"-displayfd", std::to_string(ready[1])});
-    server_.emplace(arguments, EnvironmentWith({}), errors.parent_path() / "xvfb.out", errors);
+    server_.emplace(arguments, EnvironmentWith({}), errors.parent_path() / "xvfb.out", errors,
+                    CtrlC::asThisProcess, Processors::asStarted);
     close(ready[1]);
     // Xvfb comes up in about a second, but loads a renderer and runs the
     // keymap compiler on its way: a loaded machine can make that many times

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ std::vector<std::string> UnattendedGameEnvironment(const std::string& display,
 // script's background job does.
 enum class CtrlC { asThisProcess, byDefault, ignored };
 
+class ProcessorShare;
+
+// The processors a started program may run on: a share of its own while it
+// runs (a game pins its main thread to the first), or all those this
+// process was started on (a server that pins nothing).
+enum class Processors { ownShare, asStarted };
+
 // A program started in the background with its standard output and error
 // going to files. Killed (by its own id) if it is still running when the
 // object goes.
@@ -34,7 +42,7 @@ class ChildProcess {
   public:
     ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                  const std::filesystem::path& output, const std::filesystem::path& errors,
-                 CtrlC ctrlC = CtrlC::asThisProcess);
+                 CtrlC ctrlC = CtrlC::asThisProcess, Processors processors = Processors::ownShare);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -58,6 +66,7 @@ class ChildProcess {
     pid_t pid_ = -1;
     int startError_ = 0;
     std::optional<int> exitCode_;
+    std::unique_ptr<ProcessorShare> share_; // given back once the program has ended
 };
 
 // Runs a program to its end and returns its exit code and standard output;
