@@ -25,7 +25,7 @@ var Numbers = {
 
                 var timeScales = [NaN, Infinity, 1e30, -1, 1e-38, -Infinity, 1e38, -0, 3.4e38];
                 // The level's other entities are made after this one.
-                var broken, wild, camera;
+                var broken, wild, camera, followedFinite;
                 var singer, chirper, twin, echo;
                 // Pairs of pitch and volume: a pitch too small to end its
                 // sound in this run always goes with a silent volume, so
@@ -96,6 +96,15 @@ var Numbers = {
                         find("Creature").Animator.Set("Flicker");
                         camera.StopFollowing();
                         camera.size = 15;
+                        // Where the camera stopped depends on how many fixed
+                        // steps the body made since frame 32, and so on the
+                        // frames' lengths: near the start, the wild emitter's
+                        // 262,144 particles would be drawn at every frame to
+                        // the end, which a software renderer takes seconds
+                        // over. The camera goes to the far floor instead,
+                        // where nothing costly shows, on every machine.
+                        followedFinite = finite(camera.transform.translation);
+                        camera.transform.translation = { x: 100, y: 0 };
                     },
                     44: function () {
                         Trel.SetCollisionTableState(0, 0, 0);
@@ -189,7 +198,7 @@ var Numbers = {
                         return frame >= 0 && frame < 4;
                     });
                     say("animators on a frame " + animated);
-                    say("camera finite " + finite(camera.transform.translation));
+                    say("camera finite " + (followedFinite && finite(camera.transform.translation)));
                     say("logic steps finite " + logicSteps.every(function (dt) {
                         return isFinite(dt) && dt > 0;
                     }));
