@@ -1163,6 +1163,19 @@ class FramingWindowManager {
     std::thread thread_;
 };
 
+// A folder for a game's PATH alone, so that no verdict depends on what the
+// machine has installed: empty, or with zenity, a shell script of that
+// body, which SDL asks through where its own box fails.
+fs::path ProgramsFolder(const fs::path& root, const std::string& zenity) {
+    const fs::path programs = root / "programs";
+    fs::create_directories(programs);
+    if (!zenity.empty()) {
+        std::ofstream(programs / "zenity") << "#!/bin/sh\n" << zenity;
+        fs::permissions(programs / "zenity", fs::perms::owner_all);
+    }
+    return programs;
+}
+
 struct AskingSetup {
     std::string data = "good";
     // A background job of a script ignores Ctrl+C.
@@ -1183,12 +1196,7 @@ class AskingGame {
         : folder_(TREL_GAME_PATH, {setup.data}), screen_(folder_.root, screenWidth, screenHeight) {
         if (setup.windowManager && !Display().empty())
             manager_.emplace(Display());
-        const fs::path programs = folder_.root / "programs";
-        fs::create_directories(programs);
-        if (!setup.zenity.empty()) {
-            std::ofstream(programs / "zenity") << "#!/bin/sh\n" << setup.zenity;
-            fs::permissions(programs / "zenity", fs::perms::owner_all);
-        }
+        const fs::path programs = ProgramsFolder(folder_.root, setup.zenity);
         game_.emplace(std::vector<std::string>{folder_.game.string()},
                       testing::UnattendedGameEnvironment(
                           Display(), {"TREL_GRAPHICS_CARD_ANSWER=", "PATH=" + programs.string()}),
@@ -1345,16 +1353,23 @@ TEST(EndToEnd, TheKeyboardAnswersTheBoxWithNoWindowManager) {
 
 // Where the box cannot be shown, the question cannot be asked, and the game
 // goes on as after a Yes: on an X server without the fonts the box is drawn
-// with, and with no display at all, where SDL still forks a box that finds
-// none and the game draws off screen. The sanitized build runs this too: the
-// failed box leaves nothing in SDL that its leak check would report on the
-// way out.
+// with, and with no display at all, where the game draws off screen. There
+// no zenity is run either: GTK's, finding no display, ends as a box closed
+// unanswered does, which SDL takes for a No. The sanitized build runs this
+// too: the failed box leaves nothing in SDL that its leak check would
+// report on the way out.
 TEST(EndToEnd, AGameWhoseBoxCannotBeShownGoesOn) {
+    // As GTK's zenity does without a display; it notes that it ran.
+    const std::string zenityWithoutDisplay = ": >\"$0.ran\"\n"
+                                             "echo 'zenity: cannot open display: ' >&2\n"
+                                             "exit 1\n";
     const struct {
         const char* name;
         bool display;
-    } cases[] = {{"an X server without the box's fonts", true},
-                 {"no display, drawn off screen", false}};
+        std::string zenity; // none when empty
+    } cases[] = {{"an X server without the box's fonts", true, ""},
+                 {"no display, drawn off screen", false, ""},
+                 {"no display, drawn off screen, with zenity", false, zenityWithoutDisplay}};
     for (const auto& c : cases) {
         GameFolder folder(TREL_GAME_PATH, {"good"});
         ASSERT_FALSE(folder.root.empty());
@@ -1367,16 +1382,16 @@ TEST(EndToEnd, AGameWhoseBoxCannotBeShownGoesOn) {
         }
         // Where its own box fails, SDL asks through zenity when it finds one: a
         // machine with it installed must not see a box here.
-        const fs::path noPrograms = folder.root / "no-programs";
-        fs::create_directories(noPrograms);
+        const fs::path programs = ProgramsFolder(folder.root, c.zenity);
         std::vector<std::string> settings = {"TREL_GRAPHICS_CARD_ANSWER=",
-                                             "PATH=" + noPrograms.string()};
+                                             "PATH=" + programs.string()};
         if (!c.display)
             settings.push_back("SDL_VIDEODRIVER=offscreen");
         std::vector<std::string> environment;
         for (std::string& variable :
              testing::UnattendedGameEnvironment(c.display ? screen->Display() : "", settings))
-            if (c.display || variable.rfind("DISPLAY=", 0) != 0)
+            if (c.display ||
+                (variable.rfind("DISPLAY=", 0) != 0 && variable.rfind("WAYLAND_DISPLAY=", 0) != 0))
                 environment.push_back(std::move(variable));
         const fs::path errors = folder.root / "game.err";
         ChildProcess game({folder.game.string()}, environment, folder.root / "game.out", errors);
@@ -1385,6 +1400,7 @@ TEST(EndToEnd, AGameWhoseBoxCannotBeShownGoesOn) {
         EXPECT_EQ(*exitCode, 0) << c.name << ": " << ReadFile(errors);
         EXPECT_TRUE(Contains(ReadFile(folder.root / "game.out"), "JAVASCRIPT SAYS : quitting"))
             << c.name;
+        EXPECT_FALSE(fs::exists(programs / "zenity.ran")) << c.name << ": zenity was run";
         EXPECT_EQ(ReadFile(errors).find("Sanitizer"), std::string::npos) << ReadFile(errors);
     }
 }

@@ -467,9 +467,25 @@ class AskingWatch {
     bool boxLost_ = false;
 };
 
+// Whether any of SDL's boxes could be shown: its own is drawn on the X
+// display, and zenity, which SDL asks through where that fails, needs an X
+// or a Wayland one.
+bool ADisplayIsNamed() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* name = std::getenv(variable); name && *name)
+            return true;
+    return false;
+}
+
 } // namespace
 
 Answer AskInSdlBox(SDL_Window* game, const std::string& caption, const std::string& text) {
+    // With no display named there is nowhere to ask, and the game goes on,
+    // as where any box cannot be shown. SDL would still run zenity, which,
+    // unable to open a display, ends as a box closed unanswered ends: a No
+    // that nobody gave.
+    if (!ADisplayIsNamed())
+        return Answer::yes;
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0,
          "No"},
