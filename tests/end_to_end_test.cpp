@@ -1561,10 +1561,11 @@ std::vector<pid_t> ProcessesRunning(const std::string& text) {
 // through it when its own box ended without an answer, and the game waits
 // for that answer as for the box's; a quit ends the game and zenity with it.
 TEST(EndToEnd, WhereZenityIsFoundAKilledBoxIsAskedAgainThroughIt) {
-    // Notes what it was asked, then waits, as a person away would.
+    // Notes what it was asked, then waits, as a person away would. Its PATH
+    // is the folder of programs alone, where no sleep is.
     AskingSetup setup;
     setup.zenity = "printf '%s\\n' \"$@\" >\"$0.asked\"\n"
-                   "while :; do sleep 1; done\n";
+                   "while /bin/sleep 1; do :; done\n";
     AskingGame asking(setup);
     const fs::path zenity = asking.Root() / "programs" / "zenity";
     const fs::path asked = zenity.string() + ".asked";
