@@ -1557,9 +1557,10 @@ std::vector<pid_t> ProcessesRunning(const std::string& text) {
     return found;
 }
 
-// Where zenity is found (every GNOME desktop has it), SDL asks once more
-// through it when its own box ended without an answer, and the game waits
-// for that answer as for the box's; a quit ends the game and zenity with it.
+// Where zenity is found (Debian's GNOME desktop depends on it), SDL asks
+// once more through it when its own box ended without an answer, and the
+// game waits for that answer as for the box's; a quit ends the game and
+// zenity with it.
 TEST(EndToEnd, WhereZenityIsFoundAKilledBoxIsAskedAgainThroughIt) {
     // Notes what it was asked, then waits, as a person away would. Its PATH
     // is the folder of programs alone, where no sleep is.

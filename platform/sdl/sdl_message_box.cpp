@@ -326,7 +326,7 @@ class BoxFocus {
 
 // Watches over one asking from a thread of its own, which makes no SDL
 // call: a quit (SIGTERM, SIGINT, a close of the game's window) ends the
-// box's process, so that SDL returns, and counts as No.
+// box's process, so that SDL returns, and is a quit, not an answer.
 class AskingWatch {
   public:
     AskingWatch(SDL_Window* game, const std::string& caption) : focus_(caption) {
@@ -495,7 +495,7 @@ Answer AskInSdlBox(SDL_Window* game, const std::string& caption, const std::stri
         SDL_MESSAGEBOX_WARNING, nullptr, caption.c_str(), text.c_str(), 2, buttons, nullptr};
     AskingWatch watch(game, caption);
     // A quit that came before the watch took over became SDL's quit event,
-    // which nobody reads while the box waits: it is a No before any box.
+    // which nobody reads while the box waits: a quit before any box.
     SDL_PumpEvents();
     if (SDL_HasEvent(SDL_QUIT)) {
         watch.Stop();
