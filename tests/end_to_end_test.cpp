@@ -1031,9 +1031,10 @@ TEST(EndToEnd, TheEnvironmentAnswersTheGraphicsCardQuestion) {
         const char* answer;
         int exitCode;
         const char* printed;
+        bool saysNo; // on the error output, as a start that failed otherwise does not
     } cases[] = {
-        {"yes", 0, "JAVASCRIPT SAYS : quitting"},
-        {"no", 1, "FAILED TO INITIALIZE GRAPHICS"},
+        {"yes", 0, "JAVASCRIPT SAYS : quitting", false},
+        {"no", 1, "FAILED TO INITIALIZE GRAPHICS", true},
     };
     for (const auto& c : cases) {
         GameFolder folder(TREL_DEV_GAME_PATH, {"good"});
@@ -1041,8 +1042,9 @@ TEST(EndToEnd, TheEnvironmentAnswersTheGraphicsCardQuestion) {
         VirtualScreen screen(folder.root, screenWidth, screenHeight);
         ASSERT_FALSE(screen.Display().empty()) << screen.Failure();
         const fs::path output = folder.root / "game.out";
+        const fs::path errors = folder.root / "game.err";
         ChildProcess game({folder.game.string()}, GameEnvironment(screen.Display(), {}, c.answer),
-                          output, folder.root / "game.err");
+                          output, errors);
         const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
         bool asked = false;
         while (game.Running() && std::chrono::steady_clock::now() < deadline && !asked) {
@@ -1054,6 +1056,8 @@ TEST(EndToEnd, TheEnvironmentAnswersTheGraphicsCardQuestion) {
             game.Terminate();
         EXPECT_EQ(game.WaitForExit(gameTimeout), c.exitCode) << c.answer;
         EXPECT_TRUE(Contains(ReadFile(output), c.printed)) << c.answer;
+        EXPECT_EQ(Contains(ReadFile(errors), answeredNo), c.saysNo)
+            << c.answer << ": " << ReadFile(errors);
     }
 }
 
@@ -1163,6 +1167,13 @@ class FramingWindowManager {
     std::thread thread_;
 };
 
+// Whether the process is stopped (by SIGSTOP), as the system shows.
+bool Stopped(pid_t process) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(process) + "/stat");
+    const size_t name = stat.rfind(')');
+    return name != std::string::npos && stat.compare(name, 4, ") T ") == 0;
+}
+
 // A folder for a game's PATH alone, so that no verdict depends on what the
 // machine has installed: empty, or with zenity, a shell script of that
 // body, which SDL asks through where its own box fails.
@@ -1234,8 +1245,10 @@ class AskingGame {
     // Holds the game still from its box's fork until the box is on the
     // screen, as a loaded machine may: the game's watch over the box then
     // learns of it only once it is shown. Before the game's window (SDL's
-    // start may fork) the game forks nothing of its own.
-    ::testing::AssertionResult HeldUntilTheBoxShows() {
+    // start may fork) the game forks nothing of its own. A loaded machine
+    // may stop the game too late, once the box's window exists, which the
+    // watch may then have heard of: late says so.
+    ::testing::AssertionResult HeldUntilTheBoxShows(bool& late) {
         if (Display().empty())
             return ::testing::AssertionFailure() << screen_.Failure();
         const XConnection x(Display());
@@ -1245,11 +1258,29 @@ class AskingGame {
                 std::this_thread::sleep_for(pause);
             return reached();
         };
+        std::vector<Window> beforeTheFork;
         if (!x || !waitFor([&] { return FindWindowNamed(x, "Quorvane") != 0; }, 20ms) ||
-            !waitFor([&] { return ProcessesOf(Executable()).size() > 1; }, 1ms))
+            !waitFor(
+                [&] {
+                    if (ProcessesOf(Executable()).size() > 1)
+                        return true;
+                    // Listed once the game was seen alone: none is the box's.
+                    beforeTheFork = TopLevelWindows(x);
+                    return false;
+                },
+                1ms))
             return ::testing::AssertionFailure() << "the game forked no box\n"
                                                  << ReadFile(Errors());
         game_->Terminate(SIGSTOP);
+        if (!waitFor([&] { return Stopped(game_->Id()); }, 1ms))
+            return ::testing::AssertionFailure() << "the game did not stop\n" << ReadFile(Errors());
+        // Any window new since the fork is the box's, or its frame.
+        const std::vector<Window> now = TopLevelWindows(x);
+        late = FindWindowNamed(x, cardQuestion) != 0 ||
+               std::any_of(now.begin(), now.end(), [&](Window window) {
+                   return std::find(beforeTheFork.begin(), beforeTheFork.end(), window) ==
+                          beforeTheFork.end();
+               });
         const bool shown = waitFor(
             [&] {
                 const Window box = FindWindowNamed(x, cardQuestion);
@@ -1414,13 +1445,6 @@ bool SignalIn(pid_t process, const char* field, int signal) {
     return false;
 }
 
-// Whether the process is stopped (by SIGSTOP), as the system shows.
-bool Stopped(pid_t process) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(process) + "/stat");
-    const size_t name = stat.rfind(')');
-    return name != std::string::npos && stat.compare(name, 4, ") T ") == 0;
-}
-
 // A quit at any moment of the start ends the game within moments: before
 // its window, by the system's default; with its window and before the box,
 // where it has become SDL's quit event, as a quit before any box is shown;
@@ -1520,25 +1544,36 @@ TEST(EndToEnd, AQuitAtAnyMomentOfTheStartEndsTheGame) {
 // answer: that is its close, a No, and the game's own display, which is
 // fine, is not said to be lost. With a window manager the box is shown in a
 // frame of the manager's, and no less a No, even when the game was held
-// still while the box came up. Where no zenity is found, SDL has nothing to
-// ask again through.
+// still while the box came up. A loaded machine may stop the game too late,
+// once the box's window exists: that start is ended and the game started
+// again, until one is caught in time. Where no zenity is found, SDL has
+// nothing to ask again through.
 TEST(EndToEnd, ABoxKilledByTheWindowSystemIsANo) {
+    constexpr int starts = 20;
     for (const bool windowManager : {false, true}) {
         const char* with = windowManager ? "with a window manager" : "without a window manager";
         AskingSetup setup;
         setup.windowManager = windowManager;
-        AskingGame asking(setup);
-        ASSERT_EQ(asking.Managed(), windowManager) << with;
-        ASSERT_TRUE(asking.HeldUntilTheBoxShows()) << with;
-        ASSERT_TRUE(asking.Asks()) << with;
-        ASSERT_TRUE(WithWindowNamed(asking.Display(), cardQuestion, [](Display* x, Window box) {
+        std::optional<AskingGame> asking;
+        for (int start = 1;; ++start) {
+            asking.emplace(setup);
+            ASSERT_EQ(asking->Managed(), windowManager) << with;
+            bool late = false;
+            ASSERT_TRUE(asking->HeldUntilTheBoxShows(late)) << with;
+            if (!late)
+                break;
+            ASSERT_LT(start, starts)
+                << with << ": in " << starts << " starts the game was never stopped before its box";
+        }
+        ASSERT_TRUE(asking->Asks()) << with;
+        ASSERT_TRUE(WithWindowNamed(asking->Display(), cardQuestion, [](Display* x, Window box) {
             XKillClient(x, box);
             XSync(x, False);
         })) << with;
-        const std::optional<int> exitCode = asking.Game().WaitForExit(gameTimeout);
+        const std::optional<int> exitCode = asking->Game().WaitForExit(gameTimeout);
         ASSERT_TRUE(exitCode) << with << ": the game did not end";
-        EXPECT_EQ(*exitCode, 1) << with << ReadFile(asking.Output());
-        const std::string errors = ReadFile(asking.Errors());
+        EXPECT_EQ(*exitCode, 1) << with << ReadFile(asking->Output());
+        const std::string errors = ReadFile(asking->Errors());
         EXPECT_EQ(errors.find("lost the connection"), std::string::npos) << with << errors;
         EXPECT_TRUE(Contains(errors, answeredNo)) << with << errors;
     }
