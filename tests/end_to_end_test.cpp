@@ -1031,9 +1031,10 @@ TEST(EndToEnd, TheEnvironmentAnswersTheGraphicsCardQuestion) {
         const char* answer;
         int exitCode;
         const char* printed;
+        bool saysNo; // on the error output, as a start that failed otherwise does not
     } cases[] = {
-        {"yes", 0, "JAVASCRIPT SAYS : quitting"},
-        {"no", 1, "FAILED TO INITIALIZE GRAPHICS"},
+        {"yes", 0, "JAVASCRIPT SAYS : quitting", false},
+        {"no", 1, "FAILED TO INITIALIZE GRAPHICS", true},
     };
     for (const auto& c : cases) {
         GameFolder folder(TREL_DEV_GAME_PATH, {"good"});
@@ -1041,8 +1042,9 @@ TEST(EndToEnd, TheEnvironmentAnswersTheGraphicsCardQuestion) {
         VirtualScreen screen(folder.root, screenWidth, screenHeight);
         ASSERT_FALSE(screen.Display().empty()) << screen.Failure();
         const fs::path output = folder.root / "game.out";
+        const fs::path errors = folder.root / "game.err";
         ChildProcess game({folder.game.string()}, GameEnvironment(screen.Display(), {}, c.answer),
-                          output, folder.root / "game.err");
+                          output, errors);
         const auto deadline = std::chrono::steady_clock::now() + gameTimeout;
         bool asked = false;
         while (game.Running() && std::chrono::steady_clock::now() < deadline && !asked) {
@@ -1054,6 +1056,8 @@ TEST(EndToEnd, TheEnvironmentAnswersTheGraphicsCardQuestion) {
             game.Terminate();
         EXPECT_EQ(game.WaitForExit(gameTimeout), c.exitCode) << c.answer;
         EXPECT_TRUE(Contains(ReadFile(output), c.printed)) << c.answer;
+        EXPECT_EQ(Contains(ReadFile(errors), answeredNo), c.saysNo)
+            << c.answer << ": " << ReadFile(errors);
     }
 }
 
@@ -1163,6 +1167,26 @@ class FramingWindowManager {
     std::thread thread_;
 };
 
+// Whether the process is stopped (by SIGSTOP), as the system shows.
+bool Stopped(pid_t process) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(process) + "/stat");
+    const size_t name = stat.rfind(')');
+    return name != std::string::npos && stat.compare(name, 4, ") T ") == 0;
+}
+
+// A folder for a game's PATH alone, so that no verdict depends on what the
+// machine has installed: empty, or with zenity, a shell script of that
+// body, which SDL asks through where its own box fails.
+fs::path ProgramsFolder(const fs::path& root, const std::string& zenity) {
+    const fs::path programs = root / "programs";
+    fs::create_directories(programs);
+    if (!zenity.empty()) {
+        std::ofstream(programs / "zenity") << "#!/bin/sh\n" << zenity;
+        fs::permissions(programs / "zenity", fs::perms::owner_all);
+    }
+    return programs;
+}
+
 struct AskingSetup {
     std::string data = "good";
     // A background job of a script ignores Ctrl+C.
@@ -1183,12 +1207,7 @@ class AskingGame {
         : folder_(TREL_GAME_PATH, {setup.data}), screen_(folder_.root, screenWidth, screenHeight) {
         if (setup.windowManager && !Display().empty())
             manager_.emplace(Display());
-        const fs::path programs = folder_.root / "programs";
-        fs::create_directories(programs);
-        if (!setup.zenity.empty()) {
-            std::ofstream(programs / "zenity") << "#!/bin/sh\n" << setup.zenity;
-            fs::permissions(programs / "zenity", fs::perms::owner_all);
-        }
+        const fs::path programs = ProgramsFolder(folder_.root, setup.zenity);
         game_.emplace(std::vector<std::string>{folder_.game.string()},
                       testing::UnattendedGameEnvironment(
                           Display(), {"TREL_GRAPHICS_CARD_ANSWER=", "PATH=" + programs.string()}),
@@ -1226,8 +1245,10 @@ class AskingGame {
     // Holds the game still from its box's fork until the box is on the
     // screen, as a loaded machine may: the game's watch over the box then
     // learns of it only once it is shown. Before the game's window (SDL's
-    // start may fork) the game forks nothing of its own.
-    ::testing::AssertionResult HeldUntilTheBoxShows() {
+    // start may fork) the game forks nothing of its own. A loaded machine
+    // may stop the game too late, once the box's window exists, which the
+    // watch may then have heard of: late says so.
+    ::testing::AssertionResult HeldUntilTheBoxShows(bool& late) {
         if (Display().empty())
             return ::testing::AssertionFailure() << screen_.Failure();
         const XConnection x(Display());
@@ -1237,11 +1258,29 @@ class AskingGame {
                 std::this_thread::sleep_for(pause);
             return reached();
         };
+        std::vector<Window> beforeTheFork;
         if (!x || !waitFor([&] { return FindWindowNamed(x, "Quorvane") != 0; }, 20ms) ||
-            !waitFor([&] { return ProcessesOf(Executable()).size() > 1; }, 1ms))
+            !waitFor(
+                [&] {
+                    if (ProcessesOf(Executable()).size() > 1)
+                        return true;
+                    // Listed once the game was seen alone: none is the box's.
+                    beforeTheFork = TopLevelWindows(x);
+                    return false;
+                },
+                1ms))
             return ::testing::AssertionFailure() << "the game forked no box\n"
                                                  << ReadFile(Errors());
         game_->Terminate(SIGSTOP);
+        if (!waitFor([&] { return Stopped(game_->Id()); }, 1ms))
+            return ::testing::AssertionFailure() << "the game did not stop\n" << ReadFile(Errors());
+        // Any window new since the fork is the box's, or its frame.
+        const std::vector<Window> now = TopLevelWindows(x);
+        late = FindWindowNamed(x, cardQuestion) != 0 ||
+               std::any_of(now.begin(), now.end(), [&](Window window) {
+                   return std::find(beforeTheFork.begin(), beforeTheFork.end(), window) ==
+                          beforeTheFork.end();
+               });
         const bool shown = waitFor(
             [&] {
                 const Window box = FindWindowNamed(x, cardQuestion);
@@ -1345,16 +1384,23 @@ TEST(EndToEnd, TheKeyboardAnswersTheBoxWithNoWindowManager) {
 
 // Where the box cannot be shown, the question cannot be asked, and the game
 // goes on as after a Yes: on an X server without the fonts the box is drawn
-// with, and with no display at all, where SDL still forks a box that finds
-// none and the game draws off screen. The sanitized build runs this too: the
-// failed box leaves nothing in SDL that its leak check would report on the
-// way out.
+// with, and with no display at all, where the game draws off screen. There
+// no zenity is run either: GTK's, finding no display, ends as a box closed
+// unanswered does, which SDL takes for a No. The sanitized build runs this
+// too: the failed box leaves nothing in SDL that its leak check would
+// report on the way out.
 TEST(EndToEnd, AGameWhoseBoxCannotBeShownGoesOn) {
+    // As GTK's zenity does without a display; it notes that it ran.
+    const std::string zenityWithoutDisplay = ": >\"$0.ran\"\n"
+                                             "echo 'zenity: cannot open display: ' >&2\n"
+                                             "exit 1\n";
     const struct {
         const char* name;
         bool display;
-    } cases[] = {{"an X server without the box's fonts", true},
-                 {"no display, drawn off screen", false}};
+        std::string zenity; // none when empty
+    } cases[] = {{"an X server without the box's fonts", true, ""},
+                 {"no display, drawn off screen", false, ""},
+                 {"no display, drawn off screen, with zenity", false, zenityWithoutDisplay}};
     for (const auto& c : cases) {
         GameFolder folder(TREL_GAME_PATH, {"good"});
         ASSERT_FALSE(folder.root.empty());
@@ -1367,16 +1413,16 @@ TEST(EndToEnd, AGameWhoseBoxCannotBeShownGoesOn) {
         }
         // Where its own box fails, SDL asks through zenity when it finds one: a
         // machine with it installed must not see a box here.
-        const fs::path noPrograms = folder.root / "no-programs";
-        fs::create_directories(noPrograms);
+        const fs::path programs = ProgramsFolder(folder.root, c.zenity);
         std::vector<std::string> settings = {"TREL_GRAPHICS_CARD_ANSWER=",
-                                             "PATH=" + noPrograms.string()};
+                                             "PATH=" + programs.string()};
         if (!c.display)
             settings.push_back("SDL_VIDEODRIVER=offscreen");
         std::vector<std::string> environment;
         for (std::string& variable :
              testing::UnattendedGameEnvironment(c.display ? screen->Display() : "", settings))
-            if (c.display || variable.rfind("DISPLAY=", 0) != 0)
+            if (c.display ||
+                (variable.rfind("DISPLAY=", 0) != 0 && variable.rfind("WAYLAND_DISPLAY=", 0) != 0))
                 environment.push_back(std::move(variable));
         const fs::path errors = folder.root / "game.err";
         ChildProcess game({folder.game.string()}, environment, folder.root / "game.out", errors);
@@ -1385,6 +1431,7 @@ TEST(EndToEnd, AGameWhoseBoxCannotBeShownGoesOn) {
         EXPECT_EQ(*exitCode, 0) << c.name << ": " << ReadFile(errors);
         EXPECT_TRUE(Contains(ReadFile(folder.root / "game.out"), "JAVASCRIPT SAYS : quitting"))
             << c.name;
+        EXPECT_FALSE(fs::exists(programs / "zenity.ran")) << c.name << ": zenity was run";
         EXPECT_EQ(ReadFile(errors).find("Sanitizer"), std::string::npos) << ReadFile(errors);
     }
 }
@@ -1396,13 +1443,6 @@ bool SignalIn(pid_t process, const char* field, int signal) {
         if (line.rfind(std::string(field) + ":", 0) == 0)
             return (std::stoull(line.substr(line.find(':') + 1), nullptr, 16) >> (signal - 1)) & 1;
     return false;
-}
-
-// Whether the process is stopped (by SIGSTOP), as the system shows.
-bool Stopped(pid_t process) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(process) + "/stat");
-    const size_t name = stat.rfind(')');
-    return name != std::string::npos && stat.compare(name, 4, ") T ") == 0;
 }
 
 // A quit at any moment of the start ends the game within moments: before
@@ -1504,25 +1544,36 @@ TEST(EndToEnd, AQuitAtAnyMomentOfTheStartEndsTheGame) {
 // answer: that is its close, a No, and the game's own display, which is
 // fine, is not said to be lost. With a window manager the box is shown in a
 // frame of the manager's, and no less a No, even when the game was held
-// still while the box came up. Where no zenity is found, SDL has nothing to
-// ask again through.
+// still while the box came up. A loaded machine may stop the game too late,
+// once the box's window exists: that start is ended and the game started
+// again, until one is caught in time. Where no zenity is found, SDL has
+// nothing to ask again through.
 TEST(EndToEnd, ABoxKilledByTheWindowSystemIsANo) {
+    constexpr int starts = 20;
     for (const bool windowManager : {false, true}) {
         const char* with = windowManager ? "with a window manager" : "without a window manager";
         AskingSetup setup;
         setup.windowManager = windowManager;
-        AskingGame asking(setup);
-        ASSERT_EQ(asking.Managed(), windowManager) << with;
-        ASSERT_TRUE(asking.HeldUntilTheBoxShows()) << with;
-        ASSERT_TRUE(asking.Asks()) << with;
-        ASSERT_TRUE(WithWindowNamed(asking.Display(), cardQuestion, [](Display* x, Window box) {
+        std::optional<AskingGame> asking;
+        for (int start = 1;; ++start) {
+            asking.emplace(setup);
+            ASSERT_EQ(asking->Managed(), windowManager) << with;
+            bool late = false;
+            ASSERT_TRUE(asking->HeldUntilTheBoxShows(late)) << with;
+            if (!late)
+                break;
+            ASSERT_LT(start, starts)
+                << with << ": in " << starts << " starts the game was never stopped before its box";
+        }
+        ASSERT_TRUE(asking->Asks()) << with;
+        ASSERT_TRUE(WithWindowNamed(asking->Display(), cardQuestion, [](Display* x, Window box) {
             XKillClient(x, box);
             XSync(x, False);
         })) << with;
-        const std::optional<int> exitCode = asking.Game().WaitForExit(gameTimeout);
+        const std::optional<int> exitCode = asking->Game().WaitForExit(gameTimeout);
         ASSERT_TRUE(exitCode) << with << ": the game did not end";
-        EXPECT_EQ(*exitCode, 1) << with << ReadFile(asking.Output());
-        const std::string errors = ReadFile(asking.Errors());
+        EXPECT_EQ(*exitCode, 1) << with << ReadFile(asking->Output());
+        const std::string errors = ReadFile(asking->Errors());
         EXPECT_EQ(errors.find("lost the connection"), std::string::npos) << with << errors;
         EXPECT_TRUE(Contains(errors, answeredNo)) << with << errors;
     }
@@ -1541,14 +1592,16 @@ std::vector<pid_t> ProcessesRunning(const std::string& text) {
     return found;
 }
 
-// Where zenity is found (every GNOME desktop has it), SDL asks once more
-// through it when its own box ended without an answer, and the game waits
-// for that answer as for the box's; a quit ends the game and zenity with it.
+// Where zenity is found (Debian's GNOME desktop depends on it), SDL asks
+// once more through it when its own box ended without an answer, and the
+// game waits for that answer as for the box's; a quit ends the game and
+// zenity with it.
 TEST(EndToEnd, WhereZenityIsFoundAKilledBoxIsAskedAgainThroughIt) {
-    // Notes what it was asked, then waits, as a person away would.
+    // Notes what it was asked, then waits, as a person away would. Its PATH
+    // is the folder of programs alone, where no sleep is.
     AskingSetup setup;
     setup.zenity = "printf '%s\\n' \"$@\" >\"$0.asked\"\n"
-                   "while :; do sleep 1; done\n";
+                   "while /bin/sleep 1; do :; done\n";
     AskingGame asking(setup);
     const fs::path zenity = asking.Root() / "programs" / "zenity";
     const fs::path asked = zenity.string() + ".asked";

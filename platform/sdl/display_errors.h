@@ -12,7 +12,9 @@ void EndProcessOnDisplayErrors();
 
 // Where a process forked from the game writes one byte when it loses its
 // own connection: the window system ended that process (the graphics
-// card's box, killed as xkill does). -1 for nowhere.
+// card's box, killed as xkill does). Before the first call, nowhere; the
+// descriptor must stay open from then on, as a fork may write to it at any
+// time.
 void ReportForkedConnectionLossTo(int descriptor);
 
 } // namespace Trel::platform

@@ -1,21 +1,15 @@
 #include "platform/sdl/sdl_message_box.h"
 
-#include "platform/sdl/display_errors.h"
+#include "platform/sdl/box_signals.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <mutex>
 #include <poll.h>
-#include <pthread.h>
-#include <sched.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -25,97 +19,6 @@
 namespace Trel::platform {
 
 namespace {
-
-// Read by the fork handler and the signal handlers, where only lock-free
-// atomics may be touched.
-std::atomic<pid_t> askingGame{0};      // the game's process while it asks, else 0
-std::atomic<pthread_t> askingThread{}; // the thread that asks
-std::atomic<int> boxReports{-1};       // where the box's process writes its pid
-std::atomic<int> quitReports{-1};      // where a quit signal wakes the watch
-std::atomic<int> quitsInFlight{0};     // quit handlers between their start and their write
-static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
-              std::atomic<pthread_t>::is_always_lock_free);
-
-// Runs in every process forked while the game asks. On X, SDL draws the box
-// in a process it forks from the asking thread, then waits for that process;
-// a fork of any other thread is not the box.
-void OnForkInChild() {
-    const pid_t game = askingGame.load();
-    if (game == 0 || !pthread_equal(pthread_self(), askingThread.load()))
-        return;
-    // The box must not outlive the game, however the game ends (SIGKILL, or
-    // the X error handler's _exit): it goes with the thread that forked it,
-    // the main thread, which lives as long as the game.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // The game may have ended before that took hold.
-    if (getppid() != game)
-        _exit(1);
-    const pid_t self = getpid();
-    (void)!write(boxReports.load(), &self, sizeof self);
-}
-
-// The box's process inherits this handler too: a Ctrl+C at a terminal, which
-// reaches both, is reported once or twice, and only the watch ends the box.
-void OnQuitSignal(int signal) {
-    ++quitsInFlight;
-    const int saved = errno;
-    if (askingGame.load() != 0) {
-        const char quit = 1;
-        (void)!write(quitReports.load(), &quit, 1);
-    } else {
-        // Entered on another thread of the game's as the asking ended: the
-        // answer may be taken already, and the quit would be lost. The
-        // handlers the game had are back by now, and have it.
-        kill(getpid(), signal);
-    }
-    errno = saved;
-    --quitsInFlight;
-}
-
-// Neither end blocks: a signal handler must never wait on a full pipe, and
-// the watch drains what is there.
-class Pipe {
-  public:
-    Pipe() {
-        if (pipe2(ends_, O_CLOEXEC | O_NONBLOCK) != 0)
-            ends_[0] = ends_[1] = -1;
-    }
-    ~Pipe() {
-        for (const int end : ends_)
-            if (end >= 0)
-                close(end);
-    }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-
-    bool Open() const { return ends_[0] >= 0; }
-    int ReadEnd() const { return ends_[0]; }
-    int WriteEnd() const { return ends_[1]; }
-    // Whatever was written, taken; false when nothing was.
-    template <typename T> bool Drain(T& last) {
-        bool any = false;
-        for (T value; read(ends_[0], &value, sizeof value) == sizeof value;) {
-            last = value;
-            any = true;
-        }
-        return any;
-    }
-
-  private:
-    int ends_[2];
-};
-
-// The pipes a signal handler or a forked box writes to. They are never
-// closed: a handler that has read a descriptor writes to it a moment later,
-// when another could have taken its number.
-struct Reports {
-    // The box's process id; a quit; the box's connection lost.
-    Pipe boxes, quits, losses;
-};
-Reports& TheReports() {
-    static Reports reports;
-    return reports;
-}
 
 // The box's process, held by a descriptor of its own: once SDL has reaped
 // it, its pid may name another process, which a signal by pid would reach.
@@ -326,11 +229,11 @@ class BoxFocus {
 
 // Watches over one asking from a thread of its own, which makes no SDL
 // call: a quit (SIGTERM, SIGINT, a close of the game's window) ends the
-// box's process, so that SDL returns, and counts as No.
+// box's process, so that SDL returns, and is a quit, not an answer.
 class AskingWatch {
   public:
     AskingWatch(SDL_Window* game, const std::string& caption) : focus_(caption) {
-        Reports& reports = TheReports();
+        const BoxReports& reports = TheBoxReports();
         if (!reports.boxes.Open() || !reports.quits.Open() || !reports.losses.Open() ||
             !stop_.Open())
             return;
@@ -342,54 +245,38 @@ class AskingWatch {
             close_.protocols = XInternAtom(close_.display, "WM_PROTOCOLS", False);
             close_.deleteWindow = XInternAtom(close_.display, "WM_DELETE_WINDOW", False);
         }
-        static std::once_flag registered;
-        std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, OnForkInChild); });
-        pid_t stale = 0;
-        char staleQuit = 0, staleLoss = 0;
-        reports.boxes.Drain(stale);
-        reports.quits.Drain(staleQuit);
-        reports.losses.Drain(staleLoss);
-        boxReports = reports.boxes.WriteEnd();
-        quitReports = reports.quits.WriteEnd();
-        ReportForkedConnectionLossTo(reports.losses.WriteEnd());
-        askingThread = pthread_self();
-        askingGame = getpid();
+        StartBoxReports();
         try {
             thread_ = std::thread([this] { Run(); });
         } catch (const std::system_error&) {
-            askingGame = 0;
+            StopBoxReports();
             return;
         }
         // Only with the watch running, which is what ends the box on a quit.
-        // A signal a script's caller chose to ignore stays ignored, as SDL
-        // leaves it.
-        termHandled_ = HandleQuits(SIGTERM, savedTerm_);
-        intHandled_ = HandleQuits(SIGINT, savedInt_);
+        termHandled_ = CatchQuits(SIGTERM, savedTerm_);
+        intHandled_ = CatchQuits(SIGINT, savedInt_);
     }
 
     // Once SDL has returned; true when a quit came while it asked.
     bool Stop() {
         if (!thread_.joinable())
             return false;
-        // A quit from here on is SDL's again; one from before is in the pipe,
-        // read after the handlers that may be writing it have done so. A
-        // handler still on its way in sees the asking over, and passes its
-        // quit on to the handler put back first.
-        if (termHandled_)
-            sigaction(SIGTERM, &savedTerm_, nullptr);
-        if (intHandled_)
-            sigaction(SIGINT, &savedInt_, nullptr);
-        askingGame = 0;
-        while (quitsInFlight.load() > 0)
-            sched_yield();
-        const char stop = 1;
-        (void)!write(stop_.WriteEnd(), &stop, 1);
-        thread_.join();
+        // Each step needs the ones before it. First a quit from here on is
+        // SDL's again: the handlers the game had go back, so that one of the
+        // asking's still on its way in has them to pass its quit on to.
+        RestoreQuitHandlers();
+        // Then no handler writes a quit any more: every quit the asking
+        // caught is in the pipe, or taken by the watch.
+        StopBoxReports();
+        // Then the watch ends; what it took and what it left in the pipes
+        // are this thread's alone to read.
+        EndWatch();
         char signalled = 0;
-        quit_ = TheReports().quits.Drain(signalled) || quit_;
+        quit_ = TheBoxReports().quits.Drain(signalled) || quit_;
         // Written before the box's process ended, so before SDL returned.
         char lost = 0;
-        boxLost_ = TheReports().losses.Drain(lost);
+        boxLost_ = TheBoxReports().losses.Drain(lost);
+        // Last, as the focus's connection is no longer the watch's.
         focus_.Return();
         return quit_;
     }
@@ -400,22 +287,24 @@ class AskingWatch {
     // Whether the box was on the screen, or lost its connection to it (the
     // window system ended it, which a window manager's frame can hide from
     // the focus's watch); read once stopped.
-    bool BoxShown() const { return focus_.Shown() || boxLost_; }
+    bool BoxShownOrDisconnected() const { return focus_.Shown() || boxLost_; }
 
   private:
-    static bool HandleQuits(int signal, struct sigaction& saved) {
-        if (sigaction(signal, nullptr, &saved) != 0 ||
-            (!(saved.sa_flags & SA_SIGINFO) && saved.sa_handler == SIG_IGN))
-            return false;
-        struct sigaction quit = {};
-        quit.sa_handler = OnQuitSignal;
-        quit.sa_flags = SA_RESTART;
-        sigemptyset(&quit.sa_mask);
-        return sigaction(signal, &quit, nullptr) == 0;
+    void RestoreQuitHandlers() {
+        if (termHandled_)
+            sigaction(SIGTERM, &savedTerm_, nullptr);
+        if (intHandled_)
+            sigaction(SIGINT, &savedInt_, nullptr);
+    }
+
+    void EndWatch() {
+        const char stop = 1;
+        (void)!write(stop_.WriteEnd(), &stop, 1);
+        thread_.join();
     }
 
     void Run() {
-        Reports& reports = TheReports();
+        BoxReports& reports = TheBoxReports();
         // Until the box's process exists, this thread takes no lock (Xlib's,
         // malloc's) that the process, forked from the asking thread, could
         // find held for ever; polling and reading pipes take none.
@@ -455,7 +344,7 @@ class AskingWatch {
         }
     }
 
-    Pipe stop_;
+    ReportPipe stop_;
     BoxFocus focus_;
     CloseWatch close_;
     struct sigaction savedTerm_ = {}, savedInt_ = {};
@@ -467,9 +356,25 @@ class AskingWatch {
     bool boxLost_ = false;
 };
 
+// Whether any of SDL's boxes could be shown: its own is drawn on the X
+// display, and zenity, which SDL asks through where that fails, needs an X
+// or a Wayland one.
+bool ADisplayIsNamed() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* name = std::getenv(variable); name && *name)
+            return true;
+    return false;
+}
+
 } // namespace
 
 Answer AskInSdlBox(SDL_Window* game, const std::string& caption, const std::string& text) {
+    // With no display named there is nowhere to ask, and the game goes on,
+    // as where any box cannot be shown. SDL would still run zenity, which,
+    // unable to open a display, ends as a box closed unanswered ends: a No
+    // that nobody gave.
+    if (!ADisplayIsNamed())
+        return Answer::yes;
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0,
          "No"},
@@ -479,7 +384,7 @@ Answer AskInSdlBox(SDL_Window* game, const std::string& caption, const std::stri
         SDL_MESSAGEBOX_WARNING, nullptr, caption.c_str(), text.c_str(), 2, buttons, nullptr};
     AskingWatch watch(game, caption);
     // A quit that came before the watch took over became SDL's quit event,
-    // which nobody reads while the box waits: it is a No before any box.
+    // which nobody reads while the box waits: a quit before any box.
     SDL_PumpEvents();
     if (SDL_HasEvent(SDL_QUIT)) {
         watch.Stop();
@@ -493,7 +398,7 @@ Answer AskInSdlBox(SDL_Window* game, const std::string& caption, const std::stri
     // killed it) was closed; one that could not be shown at all (no X fonts,
     // say) lets the game go on.
     if (failed)
-        return watch.BoxShown() ? Answer::no : Answer::yes;
+        return watch.BoxShownOrDisconnected() ? Answer::no : Answer::yes;
     return pressed == 1 ? Answer::yes : Answer::no;
 }
 
