@@ -1384,7 +1384,8 @@ TEST(EndToEnd, TheKeyboardAnswersTheBoxWithNoWindowManager) {
 
 // Where the box cannot be shown, the question cannot be asked, and the game
 // goes on as after a Yes: on an X server without the fonts the box is drawn
-// with, and with no display at all, where the game draws off screen. There
+// with, and with no display at all, where the game draws off screen (a
+// Wayland display still named after its session has gone is none). There
 // no zenity is run either: GTK's, finding no display, ends as a box closed
 // unanswered does, which SDL takes for a No. The sanitized build runs this
 // too: the failed box leaves nothing in SDL that its leak check would
@@ -1397,10 +1398,13 @@ TEST(EndToEnd, AGameWhoseBoxCannotBeShownGoesOn) {
     const struct {
         const char* name;
         bool display;
-        std::string zenity; // none when empty
-    } cases[] = {{"an X server without the box's fonts", true, ""},
-                 {"no display, drawn off screen", false, ""},
-                 {"no display, drawn off screen, with zenity", false, zenityWithoutDisplay}};
+        std::string zenity;  // none when empty
+        std::string wayland; // the WAYLAND_DISPLAY left from a session gone, if any
+    } cases[] = {{"an X server without the box's fonts", true, "", ""},
+                 {"no display, drawn off screen", false, "", ""},
+                 {"no display, drawn off screen, with zenity", false, zenityWithoutDisplay, ""},
+                 {"no display, a Wayland one named that is gone, with zenity", false,
+                  zenityWithoutDisplay, "wayland-trel-gone"}};
     for (const auto& c : cases) {
         GameFolder folder(TREL_GAME_PATH, {"good"});
         ASSERT_FALSE(folder.root.empty());
@@ -1419,6 +1423,9 @@ TEST(EndToEnd, AGameWhoseBoxCannotBeShownGoesOn) {
         if (!c.display)
             settings.push_back("SDL_VIDEODRIVER=offscreen");
         std::vector<std::string> environment;
+        if (!c.wayland.empty())
+            environment = {"WAYLAND_DISPLAY=" + c.wayland,
+                           "XDG_RUNTIME_DIR=" + folder.root.string()};
         for (std::string& variable :
              testing::UnattendedGameEnvironment(c.display ? screen->Display() : "", settings))
             if (c.display ||

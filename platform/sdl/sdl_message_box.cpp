@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -357,23 +358,35 @@ class AskingWatch {
 };
 
 // Whether any of SDL's boxes could be shown: its own is drawn on the X
-// display, and zenity, which SDL asks through where that fails, needs an X
-// or a Wayland one.
-bool ADisplayIsNamed() {
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* name = std::getenv(variable); name && *name)
-            return true;
-    return false;
+// display, and zenity, which SDL asks through where that fails, on an X or a
+// Wayland one. A Wayland display is a socket, at its own path or in the
+// session's runtime folder; a name left from a session that has gone names
+// none.
+bool ADisplayExists() {
+    if (const char* x = std::getenv("DISPLAY"); x && *x)
+        return true;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!wayland || !*wayland)
+        return false;
+    std::string path = wayland;
+    if (path.front() != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtime || !*runtime)
+            return false;
+        path = std::string(runtime) + "/" + path;
+    }
+    struct stat status = {};
+    return stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
 } // namespace
 
 Answer AskInSdlBox(SDL_Window* game, const std::string& caption, const std::string& text) {
-    // With no display named there is nowhere to ask, and the game goes on,
+    // With no display there is nowhere to ask, and the game goes on,
     // as where any box cannot be shown. SDL would still run zenity, which,
     // unable to open a display, ends as a box closed unanswered ends: a No
     // that nobody gave.
-    if (!ADisplayIsNamed())
+    if (!ADisplayExists())
         return Answer::yes;
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0,
